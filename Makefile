@@ -1,0 +1,49 @@
+# vxregis: build, test and demo.  `make demo` and `make test` work on a fresh
+# machine: as root they install missing Debian packages, otherwise they say
+# which packages to install.
+
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES := g++ cmake make libgtest-dev libpng-dev pkg-config
+TEST_PACKAGES := ghostscript
+BENCH_PACKAGES := libbenchmark-dev
+
+.PHONY: all build deps test test-release test-asan demo bench clean
+
+all: build
+
+deps:
+	@scripts/ensure-packages $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	@scripts/ensure-packages --optional $(TEST_PACKAGES)
+	$(MAKE) --no-print-directory test-release test-asan
+
+test-release:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/ensure-packages --optional ghostscript
+	@scripts/demo $(BUILD) out
+
+bench: deps
+	@scripts/ensure-packages $(BENCH_PACKAGES)
+	@scripts/ensure-packages --optional gnuplot-nox
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	@bench/run $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) out

@@ -1,0 +1,7 @@
+#include "core/command_loop.h"
+
+namespace vx {
+
+void command_loop() {}
+
+}  // namespace vx

@@ -1,0 +1,110 @@
+#include "core/diag.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/interrupt.h"
+#include "core/pipe.h"
+
+namespace vx {
+
+char dmbuf[kDmbufSize];
+int g_alloc_trace = 0;
+
+namespace {
+
+void write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// Every message routine writes the text and a newline in one call.
+void message_line(const char* msg) {
+  std::string line(msg != nullptr ? msg : "");
+  line.push_back('\n');
+  write_all(2, line.data(), line.size());
+}
+
+}  // namespace
+
+const char* dmfmt(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(dmbuf, kDmbufSize, fmt, ap);
+  va_end(ap);
+  return dmbuf;
+}
+
+void dmdiag(const char* msg) { message_line(msg); }
+void dmfatl(const char* msg) { message_line(msg); }
+void dmerro(const char* msg) { message_line(msg); }
+void dmprog(const char* msg) { message_line(msg); }
+void dmstat(const char* msg) { message_line(msg); }
+
+void write_stderr(const char* text) { write_all(2, text, std::strlen(text)); }
+
+void zzabt() {
+  ignore_sigint();
+  const char reply = 'A';
+  write_all(g_reply_fd, &reply, 1);
+  throw RequestExit{reply};
+}
+
+void out_of_memory() {
+  g_alloc_trace = 1;
+  dmfatl("Out of memory. Restart TALVEX.");
+  zzabt();
+}
+
+void trace_calloc(long count, long size, const void* block) {
+  dmdiag(dmfmt("my_calloc : (%ld*%ld) %d.", count, size,
+               static_cast<int>(reinterpret_cast<std::intptr_t>(block))));
+}
+
+void* my_calloc(int count, int size) {
+  void* block = (count < 0 || size < 0) ? nullptr : std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
+  if (block == nullptr && !(count == 0 || size == 0)) out_of_memory();
+  if (g_alloc_trace) trace_calloc(count, size, block);
+  return block;
+}
+
+void* my_malloc(int size) {
+  void* block = size < 0 ? nullptr : std::malloc(static_cast<std::size_t>(size));
+  if (block == nullptr && size != 0) out_of_memory();
+  if (g_alloc_trace) {
+    dmdiag(dmfmt("my_malloc : (%d) %d.", size,
+                 static_cast<int>(reinterpret_cast<std::intptr_t>(block))));
+  }
+  return block;
+}
+
+void* VX_calloc(int count, int size) {
+  return std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
+}
+void* VX_ok_calloc(int count, int size) { return VX_calloc(count, size); }
+void* VX_realloc(void* block, int size) { return std::realloc(block, static_cast<std::size_t>(size)); }
+void* VX_ok_realloc(void* block, int size) { return VX_realloc(block, size); }
+void VX_ok_free(void* block) { std::free(block); }
+
+void fabort() { std::abort(); }
+
+void* sbcopy(const void* src, void* dst, int n) {
+  if (n > 0 && src != dst) std::memmove(dst, src, static_cast<std::size_t>(n));
+  return dst;
+}
+
+}  // namespace vx

@@ -1,0 +1,77 @@
+// Diagnostics, request aborts and the driver's allocation routines.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace vx {
+
+// Thrown to leave the current request; only the command loop catches it.
+// The reply byte ("A" or "B") has already been written when it is thrown.
+struct RequestExit {
+  char reply;
+};
+
+// The shared message buffer in which callers format a diagnostic.
+inline constexpr std::size_t kDmbufSize = 1024;
+extern char dmbuf[kDmbufSize];
+
+// printf into dmbuf; an over-long message is cut at the buffer's end.
+[[gnu::format(printf, 1, 2)]] const char* dmfmt(const char* fmt, ...);
+
+// The five message routines: each writes "%s\n" to standard error.
+void dmdiag(const char* msg);
+void dmfatl(const char* msg);
+void dmerro(const char* msg);
+void dmprog(const char* msg);
+void dmstat(const char* msg);
+
+// Write raw text to standard error (no newline added), in one call.
+void write_stderr(const char* text);
+
+// Abandon the current request: SIGINT ignored, reply "A", unwind to the loop.
+[[noreturn]] void zzabt();
+
+// Allocation.  The trace flag is set by the first failure; afterwards every
+// successful allocation is reported with its size and address.
+extern int g_alloc_trace;
+void* my_calloc(int count, int size);
+void* my_malloc(int size);
+void* VX_calloc(int count, int size);
+void* VX_ok_calloc(int count, int size);
+void* VX_realloc(void* block, int size);
+void* VX_ok_realloc(void* block, int size);
+void VX_ok_free(void* block);
+
+// The allocation failure path shared by my_calloc and alloc_array.
+[[noreturn]] void out_of_memory();
+void trace_calloc(long count, long size, const void* block);
+
+// A zero-filled owned array of count elements, allocated under the
+// my_calloc rules: memory exhaustion aborts the request with the message.
+template <class T>
+std::vector<T> alloc_array(long count) {
+  std::vector<T> v;
+  if (count > 0) {
+    try {
+      v.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    } catch (const std::length_error&) {
+      out_of_memory();
+    }
+  }
+  if (g_alloc_trace) trace_calloc(count, static_cast<long>(sizeof(T)), v.data());
+  return v;
+}
+
+[[noreturn]] void fabort();
+
+// Overlap-safe copy of n bytes; returns dst.
+void* sbcopy(const void* src, void* dst, int n);
+
+}  // namespace vx

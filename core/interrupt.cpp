@@ -1,0 +1,73 @@
+#include "core/interrupt.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/diag.h"
+#include "core/pipe.h"
+
+namespace vx {
+
+volatile std::sig_atomic_t g_interrupt_pending = 0;
+
+namespace {
+
+struct sigaction saved_sigint;  // disposition found at start-up
+bool sigint_was_ignored = true;
+
+void set_sigint(void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a blocking read or write returns EINTR
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
+extern "C" void onintr(int) {
+  // Only record the signal; the interrupted code performs the exit at its
+  // next check, so no destructor is skipped.
+  g_interrupt_pending = 1;
+}
+
+void init_signals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved_sigint);
+  sigint_was_ignored = saved_sigint.sa_handler == SIG_IGN;
+  sigaction(SIGQUIT, &ignore, nullptr);
+}
+
+bool sigint_ignored_at_start() { return sigint_was_ignored; }
+
+void ignore_sigint() { set_sigint(SIG_IGN); }
+
+void bracket_open() {
+  g_interrupt_pending = 0;
+  if (!sigint_was_ignored) set_sigint(onintr);
+}
+
+void bracket_close() {
+  if (g_interrupt_pending) interrupt_exit();
+  ignore_sigint();
+}
+
+void zintrz() { write_stderr("\033\\"); }
+
+void interrupt_exit() {
+  ignore_sigint();
+  g_interrupt_pending = 0;
+  alarm(0);
+  zintrz();
+  const char reply = 'B';
+  for (;;) {
+    const ssize_t w = ::write(g_reply_fd, &reply, 1);
+    if (w >= 0 || errno != EINTR) break;
+  }
+  throw RequestExit{reply};
+}
+
+}  // namespace vx

@@ -1,0 +1,10 @@
+// vxregis: the graphics device driver.  The host starts it with its request
+// pipe on descriptor 15 and its reply pipe on descriptor 16.
+#include "core/command_loop.h"
+#include "core/interrupt.h"
+
+int main() {
+  vx::init_signals();
+  vx::command_loop();
+  return 0;
+}

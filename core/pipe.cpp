@@ -1,0 +1,48 @@
+#include "core/pipe.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vx {
+
+int g_request_fd = kRequestFd;
+int g_reply_fd = kReplyFd;
+
+long my_read(int fd, void* buf, long n) {
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, static_cast<std::size_t>(n));
+    if (r < 0 && errno == EINTR) continue;
+    return static_cast<long>(r);
+  }
+}
+
+long pread(int fd, void* buf, long n) {
+  if (n < 1) return n;
+  auto* p = static_cast<char*>(buf);
+  long done = 0;
+  while (done < n) {
+    const long want = n - done < kPipeChunk ? n - done : kPipeChunk;
+    const ssize_t r = ::read(fd, p + done, static_cast<std::size_t>(want));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 1) return static_cast<long>(r);
+    done += r;
+  }
+  return n;
+}
+
+long pwrite(int fd, const void* buf, long n) {
+  if (n < 1) return n;
+  const auto* p = static_cast<const char*>(buf);
+  long done = 0;
+  while (done < n) {
+    const long want = n - done < kPipeChunk ? n - done : kPipeChunk;
+    const ssize_t w = ::write(fd, p + done, static_cast<std::size_t>(want));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 1) return static_cast<long>(w);
+    done += w;
+  }
+  return n;
+}
+
+}  // namespace vx

@@ -1,0 +1,23 @@
+// The host pipes: requests on descriptor 15, replies on descriptor 16.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace vx {
+
+inline constexpr int kRequestFd = 15;
+inline constexpr int kReplyFd = 16;
+inline constexpr int kPipeChunk = 4096;
+
+// The descriptors in use; tests and the fuzz target may point them elsewhere.
+extern int g_request_fd;
+extern int g_reply_fd;
+
+// One read call; returns its result.
+long my_read(int fd, void* buf, long n);
+// Exactly n bytes in pieces of at most 4096; returns n or the first result < 1.
+long pread(int fd, void* buf, long n);
+long pwrite(int fd, const void* buf, long n);
+
+}  // namespace vx

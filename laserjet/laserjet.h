@@ -1,0 +1,23 @@
+// The LaserJet back-end: operations called by the printer replay.
+#pragma once
+
+#include <span>
+
+namespace vx {
+
+int hplj_init(const float* params, int n);
+void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n);
+void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n);
+void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n);
+void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
+                 std::span<const float> y1, int n);
+void hplj_ztextz(float x, float y, const char* text, int n, float adj);
+void hplj_amdiff(std::span<const float> pairs, int n);
+void hplj_zbrshz();
+void hplj_zspinz();
+void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+                 int nx, int ny, int nz, float zlow, float zhigh, float missing);
+void hplj_zflshz();
+void hplj_zwrapz();
+
+}  // namespace vx

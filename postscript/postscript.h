@@ -1,0 +1,24 @@
+// The PostScript back-end: operations called by the printer replay.
+#pragma once
+
+#include <span>
+
+namespace vx {
+
+int ps_init(const float* params, int n);
+void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n);
+void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n);
+void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n);
+void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
+               std::span<const float> y1, int n);
+void ps_ztextz(float x, float y, const char* text, int n, float adj);
+void ps_amdiff(std::span<const float> pairs, int n);
+void ps_zbrshz();
+void ps_zspinz();
+// zlo and zhi are corrected in place (exchanged, widened when equal).
+void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+               int nx, int ny, int nz, float& zlo, float& zhi, float na);
+void ps_zflshz();
+void ps_zwrapz();
+
+}  // namespace vx

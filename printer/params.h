@@ -1,0 +1,96 @@
+// The printer settings of the current printgraph and the PostScript settings
+// that the host sends with the "z" "p" requests.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Unset values are -1, -1.0 or the empty string.  Text fields hold
+// NUL-terminated strings of at most their width minus one characters.
+struct CurrentPrinterParameters {
+  char method[32] = "";
+  char postscript_command[128] = "";
+  char laserjet_command[128] = "";
+  char file[128] = "";
+  char tempfile[128] = "";
+  int landscape = -1;
+  int onefile = -1;
+  int print = -1;
+  int maximize = -1;
+  int rasters = -1;
+  int papersize = -1;
+  char papername[32] = "";
+  float width = -1.0f;
+  float height = -1.0f;
+  int do_printgraph = 1;
+  int font = -1;
+  int eject_op = 0;
+};
+
+// The one record, reached through one pointer that every user shares.
+extern CurrentPrinterParameters* g_printer;
+
+// Copy text into a fixed field, cutting it so the field stays NUL-terminated.
+template <std::size_t N>
+void copy_field(char (&field)[N], const char* text) {
+  std::size_t i = 0;
+  if (text != nullptr) {
+    for (; i + 1 < N && text[i] != '\0'; ++i) field[i] = text[i];
+  }
+  field[i] = '\0';
+}
+
+// The host's PostScript settings.  Strings arrive with their terminating NUL
+// counted in their length; they are kept up to the first NUL (a string sent
+// without one is terminated at its end).  Absent strings are std::nullopt.
+struct PsPar {
+  std::vector<std::string> prolog;
+  int n_prolog = 0;
+  std::vector<std::string> fonts;
+  int n_fonts = 0;
+  std::vector<char> font_used;
+  std::vector<char> font_on_page;
+  std::optional<std::string> outfile;
+  int outfile_seq = 0;
+  std::optional<std::string> command;
+  std::vector<std::string> bu_lines;
+  int n_bu_lines = 0;
+  std::vector<std::string> setup_lines;
+  int n_setup_lines = 0;
+  std::vector<std::string> bw_lines;
+  int n_bw_lines = 0;
+  std::optional<std::string> title;
+  std::vector<float> gcolors;  // n_gcolors by gcolor_size, component-major
+  int n_gcolors = 0;
+  int gcolor_size = 0;
+  std::vector<float> icolors;
+  int n_icolors = 0;
+  int icolor_size = 0;
+  int back_col = -1;
+  int bcolor_size = 0;
+  std::vector<float> bcolor;
+  std::array<float, 4> region{};
+  float width = 0.0f;
+  float height = 0.0f;
+  int rasters = 300;
+  int reserved = 1;
+  float point_size = 14.0f;
+  int dsc_level = 300;
+  int path_limit = 750;
+  int append = 0;
+  int horizontal = 0;
+  int maximize = 0;
+  int onefile = 0;
+  short pver_found = 0;
+};
+
+extern PsPar ps_par;
+
+// Reset at the first "I" or "M" request: everything cleared, then the defaults.
+void reset_ps_par();
+
+}  // namespace vx

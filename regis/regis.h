@@ -1,0 +1,34 @@
+// The ReGIS terminal: device primitives written to standard error.
+#pragma once
+
+#include <span>
+
+namespace vx {
+
+// The terminal's integer parameters.
+struct Vt125Common {
+  int pause = 0;
+  int first_line = 0;
+  int last_line = 0;
+  int device_code = 0;
+};
+extern Vt125Common vt125com;
+
+void zparmz(std::span<const float> p, int n);
+void ivt125();
+void ivt240();
+void zseekz(int ix, int iy);
+void zlinez(int ix, int iy);
+void zptchz(char ch, float angle);
+void zflshz();
+void zpolyz(std::span<const float> x, std::span<const float> y, int n);
+void zejecz();
+void zwrapz();
+void zsmodz(char mode);
+void qrycex(float& cex);
+void qrylty(int& lty);
+int newly_exposed();
+void dim_display();
+void undim_display();
+
+}  // namespace vx

@@ -1,0 +1,38 @@
+// The text-line encoder: items are appended to a shared 256-column line
+// buffer and the finished line is written to a descriptor in one piece.
+#pragma once
+
+#include <span>
+
+namespace vx {
+
+inline constexpr int kLineColumns = 256;
+// Given as a width or notation, selects free format.
+inline constexpr int kFreeFormat = 2139095143;
+
+extern char encbfc[kLineColumns];  // the line, blank-filled
+extern int encbfl;                 // last column used, 0 for an empty line
+
+// Empty the line buffer (all blanks, length 0).
+void encoder_reset();
+
+void encs00(const char* text, int n, int quote);
+void enci00(int value, int width);
+void encr00(float value, int width, int decimals, int notation);
+void encf00(float value, int width, int decimals);
+void ence00(float value, int width, int decimals, int unused);
+void rdtfmt(std::span<const float> values, int n, int& width, int& decimals, int& notation);
+void zrrepz(float value, int& nint, int& ndec, int& nsig);
+void zpowrz(float value, float& mantissa, int& exponent);
+void prtfil(int unit);
+void ptline(int unit, const char* text, int n);
+void lfill(int value, std::span<int> array, int n);
+void concat(char* dst, int dpos, const char* src, int spos, int n);
+char jgetch(const char* s, int pos);
+void jputch(char* s, int pos, char c);
+
+// Convenience: append a value in free format.
+inline void enc_int(int v) { enci00(v, kFreeFormat); }
+inline void enc_real(float v) { encr00(v, kFreeFormat, kFreeFormat, kFreeFormat); }
+
+}  // namespace vx
