@@ -1,9 +1,41 @@
-// vxhost: drives the vxregis driver as the host does.
+// vxhost: drives the vxregis driver as the host does, plays deferred
+// graphics files back and previews the driver's outputs as pictures.
 #include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "host/commands.h"
+
+namespace {
+
+void usage() {
+  std::fputs(
+      "usage: vxhost run [options] SCRIPT      send the requests of a script to the driver\n"
+      "       vxhost play [options] FILE       play a deferred graphics file back\n"
+      "       vxhost preview regis IN OUT.png  picture of a terminal stream\n"
+      "       vxhost preview pcl IN OUT.png    picture of a LaserJet file\n"
+      "       vxhost demo OUTDIR               run the built-in sample\n",
+      stderr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "usage: vxhost run SCRIPT\n");
+  if (argc < 2) {
+    usage();
+    return 2;
+  }
+  const vxhost::Args args(argv + 2, argv + argc);
+  const char* cmd = argv[1];
+  try {
+    if (std::strcmp(cmd, "run") == 0) return vxhost::cmd_run(args);
+    if (std::strcmp(cmd, "play") == 0) return vxhost::cmd_play(args);
+    if (std::strcmp(cmd, "preview") == 0) return vxhost::cmd_preview(args);
+    if (std::strcmp(cmd, "demo") == 0) return vxhost::cmd_demo(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vxhost: %s\n", e.what());
+    return 1;
+  }
+  usage();
   return 2;
 }
