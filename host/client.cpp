@@ -98,6 +98,9 @@ void Driver::start(const DriverOptions& options) {
     term_child_err = slave;
     terminal_master_ = pty_master;
     terminal_out_ = pty_master;
+  } else if (options.terminal == TerminalKind::Inherit) {
+    term_child_in = ::dup(0);
+    term_child_err = ::dup(2);
   } else {
     int in[2];
     if (::pipe(in) != 0) throw ProtocolError("pipe failed");

@@ -19,6 +19,7 @@ enum class TerminalKind {
   Pty,   // a pseudo-terminal: standard input and standard error are its slave
   Pipe,  // standard error into a pipe read by the client, standard input from a pipe
   File,  // standard error into a file, standard input from a pipe
+  Inherit,  // the caller's own standard input and standard error
 };
 
 struct DriverOptions {
