@@ -36,6 +36,7 @@ struct ImageRun {
   int first = 0;  // first cell of the run
   int last = 0;   // last cell of the run, inclusive
   int level = 0;
+  friend bool operator==(const ImageRun&, const ImageRun&) = default;
 };
 
 // Calls on_run(const ImageRun&) for each run of an image of nx by ny
