@@ -65,4 +65,19 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   EXPECT_EQ(d.sync(), 'W');
 }
 
+TEST(RedrawProcess, PageOfTenMillionPointsFitsInFewHundredMegabytes) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.env_set.push_back("BATCH=1");
+  // 80 MB of request buffers and 80 MB recorded: room only for 8 bytes a point.
+  o.address_space_limit = 320L << 20;
+  Driver d(o);
+  d.init();
+  const std::vector<float> x(10'000'000, 0.25f);
+  EXPECT_EQ(d.lines(x, x).reply, 'L');
+  EXPECT_EQ(d.eject(), 'E');
+  EXPECT_EQ(d.points(x, x).reply, 'P');
+  EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+}
+
 }  // namespace
