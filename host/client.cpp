@@ -98,6 +98,9 @@ void Driver::start(const DriverOptions& options) {
     term_child_err = slave;
     terminal_master_ = pty_master;
     terminal_out_ = pty_master;
+  } else if (options.terminal == TerminalKind::Inherit) {
+    term_child_in = ::dup(0);
+    term_child_err = ::dup(2);
   } else {
     int in[2];
     if (::pipe(in) != 0) throw ProtocolError("pipe failed");
@@ -120,10 +123,12 @@ void Driver::start(const DriverOptions& options) {
   if (pid_ == 0) {
     // Child: descriptors 15 and 16, the terminal on 0 and 2.
     if (options.terminal == TerminalKind::Pty) ::setsid();
-    int r = ::dup(req[0]);
-    int w = ::dup(rep[1]);
-    int tin = ::dup(term_child_in);
-    int terr = ::dup(term_child_err);
+    // Move everything above the descriptors being set so no dup2 below
+    // overwrites a descriptor still needed.
+    int r = ::fcntl(req[0], F_DUPFD, 20);
+    int w = ::fcntl(rep[1], F_DUPFD, 20);
+    int tin = ::fcntl(term_child_in, F_DUPFD, 20);
+    int terr = ::fcntl(term_child_err, F_DUPFD, 20);
     ::dup2(r, 15);
     ::dup2(w, 16);
     ::dup2(tin, 0);

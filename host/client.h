@@ -19,6 +19,7 @@ enum class TerminalKind {
   Pty,   // a pseudo-terminal: standard input and standard error are its slave
   Pipe,  // standard error into a pipe read by the client, standard input from a pipe
   File,  // standard error into a file, standard input from a pipe
+  Inherit,  // the caller's own standard input and standard error
 };
 
 struct DriverOptions {
@@ -66,6 +67,7 @@ class Driver {
 
   // Terminal side.
   int terminal_fd() const { return terminal_master_; }  // pty master or input pipe
+  int terminal_output_fd() const { return terminal_out_; }  // read it when not collecting
   void type(const std::string& keys);                    // keyboard input
   std::string terminal_output() const;                   // everything collected so far
   // Wait until the collected output contains text (true) or the timeout ends.

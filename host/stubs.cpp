@@ -12,9 +12,7 @@ int not_yet(const char* what) {
 }
 }  // namespace
 
-int cmd_run(const Args&) { return not_yet("run"); }
 int cmd_play(const Args&) { return not_yet("play"); }
 int cmd_preview(const Args&) { return not_yet("preview"); }
-int cmd_demo(const Args&) { return not_yet("demo"); }
 
 }  // namespace vxhost

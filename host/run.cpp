@@ -1,0 +1,57 @@
+// vxhost run: send the requests of a script to a fresh driver.
+#include <fstream>
+#include <iostream>
+
+#include "host/client.h"
+#include "host/commands.h"
+#include "host/script.h"
+
+namespace vxhost {
+
+int cmd_run(const Args& args) {
+  DriverOptions options;
+  options.terminal = TerminalKind::Inherit;
+  ScriptOptions script_options;
+  std::string script_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-v") {
+      script_options.verbose = true;
+    } else if (a == "--terminal" && i + 1 < args.size()) {
+      options.terminal = TerminalKind::File;
+      options.terminal_file = args[++i];
+    } else if (a == "--driver" && i + 1 < args.size()) {
+      options.driver_path = args[++i];
+    } else if (a == "--env" && i + 1 < args.size()) {
+      options.env_set.push_back(args[++i]);
+    } else if (script_path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
+      script_path = a;
+    } else {
+      std::cerr << "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
+      return 2;
+    }
+  }
+  if (script_path.empty()) {
+    std::cerr << "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
+    return 2;
+  }
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (script_path != "-") {
+    file.open(script_path);
+    if (!file) {
+      std::cerr << "vxhost: cannot read " << script_path << "\n";
+      return 1;
+    }
+    in = &file;
+    const auto slash = script_path.find_last_of('/');
+    if (slash != std::string::npos) script_options.source_dir = script_path.substr(0, slash);
+  }
+  Driver driver(options);
+  const int failures = run_script(driver, *in, std::cout, script_options);
+  driver.close_requests();
+  driver.wait_exit();
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace vxhost

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/script.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+TEST(ScriptWords, BlanksQuotesEscapesAndComments) {
+  const auto w = vxhost::split_script_line("text 0.5 0.25 0.5 \"a \\\"b\\\" c\" # comment");
+  ASSERT_EQ(w.size(), 5u);
+  EXPECT_EQ(w[4], "a \"b\" c");
+  EXPECT_TRUE(vxhost::split_script_line("   # only a comment").empty());
+  EXPECT_EQ(vxhost::split_script_line("printgraph \"\"")[1], "");
+  EXPECT_THROW(vxhost::split_script_line("text \"open"), std::runtime_error);
+}
+
+TEST(ScriptRun, RepliesArePrintedOneLineARequest) {
+  vxhost::Driver d(vxtest::driver_options());
+  std::istringstream script(
+      "init\n"
+      "set 6 1.5 7 2.5\n"
+      "lines\n"
+      "sync\n"
+      "nonsense 1 2\n"
+      "mode t\n");
+  std::ostringstream out;
+  const int failures = vxhost::run_script(d, script, out, {});
+  EXPECT_EQ(failures, 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("init: block: bgrp(23)="), std::string::npos);
+  EXPECT_NE(text.find("set: D\n"), std::string::npos);
+  EXPECT_NE(text.find("lines: L 1.5 2.5\n"), std::string::npos);
+  EXPECT_NE(text.find("sync: W\n"), std::string::npos);
+  EXPECT_NE(text.find("mode: m t\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "support/driver_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vxtest {
+
+vxhost::DriverOptions driver_options() {
+  vxhost::DriverOptions o;
+  o.driver_path = VXREGIS_PATH;
+  o.terminal = vxhost::TerminalKind::Pipe;
+  o.env_unset = {"BATCH",
+                 "VX_PRINTGRAPH_METHOD",
+                 "VX_PRINT_ORIENTATION",
+                 "VX_LASERJET_DPI",
+                 "VX_PRINTGRAPH_ONEFILE",
+                 "VX_POSTSCRIPT_PRINT_COMMAND",
+                 "VX_LASERJET_PRINT_COMMAND",
+                 "VX_LASERJET_NORESET"};
+  return o;
+}
+
+bool built_with_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+std::string scratch_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base != nullptr ? base : "/tmp") + "/vxtest.XXXXXX";
+  if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace vxtest
