@@ -97,14 +97,12 @@ TEST(Interrupt, EndsALongPolylineOnASlowTerminal) {
     x[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 1000.0f;
     y[static_cast<std::size_t>(i)] = static_cast<float>(i / 1000) / 1000.0f;
   }
-  std::thread sender([&] {
-    d.send_byte('L');
-    d.send_int(n);
-    d.send_reals(x);
-    d.send_reals(y);
-  });
-  sender.join();
-  // The terminal pipe fills and the driver blocks writing to it.
+  // The driver reads the whole body, then the terminal pipe fills and the
+  // driver blocks writing to it.
+  d.send_byte('L');
+  d.send_int(n);
+  d.send_reals(x);
+  d.send_reals(y);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(d.reply_ready(0));
   d.interrupt();
