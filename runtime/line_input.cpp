@@ -11,20 +11,17 @@ namespace vx {
 
 namespace {
 
-// One byte, or false at end of input.  An interrupt that arrives during the
-// wait ends the request; any other read error ends the process.
+// One byte, or false at end of input.  An interrupt that arrives before or
+// during the wait ends the request; any other read error ends the process.
 bool read_byte(int unit, char& c) {
   for (;;) {
+    check_interrupt();
     const ssize_t r = ::read(unit, &c, 1);
-    if (r < 0 && errno == EINTR) {
-      check_interrupt();
-      continue;
-    }
+    if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       write_stderr("TERMINATING: < gtline > in reading (gtline)\n");
       fabort();
     }
-    check_interrupt();
     return r == 1;
   }
 }

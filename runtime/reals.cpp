@@ -168,7 +168,9 @@ void encf00(float value, int width, int decimals) {
     linecol::put_right(linecol::int_text(negative ? -digits : digits, buf), 7);
     linecol::put('e');
     linecol::put_text(linecol::int_text(e, buf));
-    linecol::end_at(start - 1 + width);
+    // The field is width columns, also when the text was longer: the next
+    // item starts after them (never before the field's first column).
+    linecol::end_at(start - 1 + std::max(width, 0));
     return;
   }
 

@@ -117,16 +117,22 @@ TEST_F(DeferredFile, DiffRecordsOnlyFlaggedIndices) {
 
 TEST_F(DeferredFile, ParameterBlockAfterAnEmptyFrameThenEjects) {
   Driver& d = start();
-  const float changes[] = {8.0f, 3.0f, 50.0f, 0.25f};
-  d.set_params(changes);  // before the file: not recorded
-  block_[7] = 3.0f;
-  block_[49] = 0.25f;
+  // Values in several groups, set before the file is open (so not recorded).
+  const float changes[] = {8.0f, 3.0f,   50.0f,  0.25f, 18.0f, 1e10f,
+                           97.0f, -1.5e-5f, 130.0f, 12.5f, 12.0f, 9.0f};
+  d.set_params(changes);
+  for (std::size_t i = 0; i < std::size(changes); i += 2)
+    block_[static_cast<std::size_t>(changes[i]) - 1] = changes[i + 1];
   d.defer(2, path_);
   EXPECT_EQ(d.eject(), 'E');  // nothing drawn: the whole block
   const std::string par = par_record(block_);
   ASSERT_EQ(file(), par);
   EXPECT_EQ(std::count(par.begin(), par.end(), '\n'), 77);
   EXPECT_EQ(par.substr(0, 13), "par 150\n 8 3\n");
+  EXPECT_NE(par.find("\n 18 1e10\n"), std::string::npos);
+  EXPECT_NE(par.find("\n 97 -1.5e-5\n 101"), std::string::npos);
+  EXPECT_NE(par.find("\n 130 12.5\n"), std::string::npos);
+  EXPECT_EQ(par.find("\n 12 "), std::string::npos);  // not a recorded index
 
   d.lines(kX, kY);
   d.eject();
@@ -219,6 +225,22 @@ TEST_F(DeferredFile, PromptOnATerminal) {
   EXPECT_EQ(d.eject(), 'E');
   EXPECT_TRUE(d.wait_terminal("Save last frame? "));
   EXPECT_EQ(file(), par_record(block_));
+}
+
+TEST_F(DeferredFile, InterruptAtThePromptEndsTheRequestAndKeepsTheFrameOpen) {
+  Driver& d = start(vxhost::TerminalKind::Pty);
+  d.defer(1, path_);
+  d.lines(kX, kY);
+  d.send_byte('E');
+  ASSERT_TRUE(d.wait_terminal("Save last frame? "));
+  // The driver may not yet be inside its read: repeat until it answers.
+  for (int i = 0; i < 50 && !d.reply_ready(200); ++i) d.interrupt();
+  EXPECT_EQ(d.read_byte(), 'B');
+  EXPECT_TRUE(d.wait_terminal("\033\\"));
+  EXPECT_EQ(file(), kLinesRecord);  // nothing decided yet
+  d.type("y\n");
+  EXPECT_EQ(d.eject(), 'E');  // asked again
+  EXPECT_EQ(file(), std::string(kLinesRecord) + "eject\n");
 }
 
 TEST_F(DeferredFile, NoEjectWhenBgrp127IsPositive) {
