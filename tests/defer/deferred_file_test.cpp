@@ -38,7 +38,8 @@ class DeferredFile : public ::testing::Test {
     o.terminal = terminal;
     o.working_dir = dir_;
     driver_ = std::make_unique<Driver>(o);
-    block_ = driver_->init();
+    const float no_pause[1] = {0};  // a new frame must not wait for the user
+    block_ = driver_->init_with(no_pause);
     return *driver_;
   }
   std::string file() const { return vxtest::read_file(path_); }
@@ -295,7 +296,8 @@ TEST_F(DeferredFile, ModeZeroAndRecordsBeforeInitialisation) {
   const float pair[] = {8.0f, 2.0f};
   d.set_params(pair);
   d.lines(kX, kY);
-  d.init();  // the writer is reset: the file stays open but gets nothing
+  const float no_pause[1] = {0};  // a new frame must not wait for the user
+  d.init_with(no_pause);  // the writer is reset: the file stays open but gets nothing
   d.lines(kX, kY);
   d.eject();
   EXPECT_EQ(file(), kLinesRecord);
