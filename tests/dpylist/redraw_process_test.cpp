@@ -43,14 +43,24 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
   ASSERT_EQ(d.lines(x, y).reply, 'L');
   ASSERT_EQ(d.text(0.5f, 0.5f, 0.0f, "page").reply, 'T');
-  const std::string before = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
+  // Each redraw starts a new frame, which waits for Return (pause is on).
+  // The first one also sends the line type, which later ones leave out.
+  d.type("\n");
+  ASSERT_EQ(d.redraw(), 'd');
+  const std::string before = terminal_bytes(d, [&] {
+    d.type("\n");
+    EXPECT_EQ(d.redraw(), 'd');
+  });
 
   // The request's own buffers fit in the limit; the recorded copy does not.
   const std::vector<float> big(20'000'000, 0.5f);
   EXPECT_EQ(d.lines(big, big).reply, 'A');
   ASSERT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
 
-  const std::string after = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
+  const std::string after = terminal_bytes(d, [&] {
+    d.type("\n");
+    EXPECT_EQ(d.redraw(), 'd');
+  });
   // Allocations after the failure are traced; the drawing itself is the same.
   std::string drawn;
   for (std::size_t pos = 0; pos < after.size();) {
@@ -61,6 +71,7 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   }
   EXPECT_EQ(drawn, before);
   EXPECT_EQ(d.eject(), 'E');
+  d.type("\n");
   EXPECT_EQ(d.redraw(), 'd');
   EXPECT_EQ(d.sync(), 'W');
 }

@@ -62,17 +62,11 @@ void set_transform(Driver& d, float xoff, float xscale, float yoff, float yscale
   ASSERT_EQ(d.set_params(pairs), 'D');
 }
 
-// The VT240 cursor needs the device set up as a VT240 by the initialisation.
-#define REQUIRE_VT240_SETUP(block)                                                    \
-  if ((block)[29] != -240.0f)                                                         \
-  GTEST_SKIP() << "the initialisation does not set the device code yet (bgrp(30) = " \
-               << (block)[29] << ")"
-
 TEST(GraphicInputProcess, Vt240ReportGivesTheKeyAndTheUserPosition) {
   Driver d(pty_options());
   const std::vector<float> params{0.0f, 1.0f, 2.0f, -240.0f};
   const vxhost::Block block = d.init_with(params);
-  REQUIRE_VT240_SETUP(block);
+  ASSERT_EQ(block[29], -240.0f);  // the VT240 graphic cursor
   set_transform(d, 10.0f, 2.0f, 20.0f, 4.0f);
   drain(d);
   d.send_byte('q');
@@ -93,7 +87,7 @@ TEST(GraphicInputProcess, Vt240ReportGivesTheKeyAndTheUserPosition) {
 TEST(GraphicInputProcess, Vt240ReturnEndsSeveralPositions) {
   Driver d(pty_options());
   const vxhost::Block block = d.init_with(std::vector<float>{0.0f});
-  REQUIRE_VT240_SETUP(block);
+  ASSERT_EQ(block[29], -240.0f);  // the VT240 graphic cursor
   set_transform(d, 0.0f, 1.0f, 0.0f, 2.0f);
   d.send_byte('Q');
   d.send_int(3);
