@@ -39,28 +39,21 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   o.env_set.push_back("BATCH=1");  // recorded, not drawn
   o.address_space_limit = 256L << 20;
   Driver d(o);
-  d.init();
+  const float no_pause[1] = {0};  // the redraw's new frame must not wait
+  d.init_with(no_pause);
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
   ASSERT_EQ(d.lines(x, y).reply, 'L');
   ASSERT_EQ(d.text(0.5f, 0.5f, 0.0f, "page").reply, 'T');
-  // Each redraw starts a new frame, which waits for Return (pause is on).
-  // The first one also sends the line type, which later ones leave out.
-  d.type("\n");
-  ASSERT_EQ(d.redraw(), 'd');
-  const std::string before = terminal_bytes(d, [&] {
-    d.type("\n");
-    EXPECT_EQ(d.redraw(), 'd');
-  });
+  // The first redraw also sends the line type; later ones repeat each other.
+  terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
+  const std::string before = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
 
   // The request's own buffers fit in the limit; the recorded copy does not.
   const std::vector<float> big(20'000'000, 0.5f);
   EXPECT_EQ(d.lines(big, big).reply, 'A');
   ASSERT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
 
-  const std::string after = terminal_bytes(d, [&] {
-    d.type("\n");
-    EXPECT_EQ(d.redraw(), 'd');
-  });
+  const std::string after = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
   // Allocations after the failure are traced; the drawing itself is the same.
   std::string drawn;
   for (std::size_t pos = 0; pos < after.size();) {
@@ -71,7 +64,6 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   }
   EXPECT_EQ(drawn, before);
   EXPECT_EQ(d.eject(), 'E');
-  d.type("\n");
   EXPECT_EQ(d.redraw(), 'd');
   EXPECT_EQ(d.sync(), 'W');
 }
