@@ -1,7 +1,6 @@
 // The display list through the real driver: what a redraw repaints.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,16 +32,21 @@ std::string terminal_bytes(Driver& d, F f) {
   return out.substr(0, out.find(kMark));
 }
 
+// Device parameters: no pause at a new frame, the rest as by default.
+const float kNoPause[1] = {0.0f};
+
 TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   vxhost::DriverOptions o = vxtest::driver_options();
   o.env_set.push_back("BATCH=1");  // recorded, not drawn
   o.address_space_limit = 256L << 20;
   Driver d(o);
-  d.init();
+  d.init_with(kNoPause);
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
   ASSERT_EQ(d.lines(x, y).reply, 'L');
   ASSERT_EQ(d.text(0.5f, 0.5f, 0.0f, "page").reply, 'T');
+  // The first redraw also sets the terminal's line type; compare with the second.
+  terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
   const std::string before = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
 
   // The request's own buffers fit in the limit; the recorded copy does not.
@@ -72,7 +76,7 @@ TEST(RedrawProcess, PageOfTenMillionPointsFitsInFewHundredMegabytes) {
   // 80 MB of request buffers and 80 MB recorded: room only for 8 bytes a point.
   o.address_space_limit = 320L << 20;
   Driver d(o);
-  d.init();
+  d.init_with(kNoPause);
   const std::vector<float> x(10'000'000, 0.25f);
   EXPECT_EQ(d.lines(x, x).reply, 'L');
   EXPECT_EQ(d.eject(), 'E');
