@@ -58,6 +58,7 @@ TEST(Protocol, AcknowledgementsAndReplyWidths) {
   EXPECT_EQ(d.segments(none, none, none, none).reply, 'S');
   EXPECT_EQ(d.wrap(), 'X');
   EXPECT_EQ(d.sync(), 'W');  // "X" does not end the driver
+  d.type("\r");  // the redraw's new frame waits for Return (pause is on by default)
   EXPECT_EQ(d.redraw(), 'd');
   EXPECT_EQ(d.mode('t').mode, 't');
   const std::int32_t a[2] = {5, 6}, b[1] = {7};
