@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 
-using AccessorsTest = test::PrinterTest;
+using AccessorsTest = printer_test::PrinterTest;
 
 TEST_F(AccessorsTest, UnsetFieldsWithThePostscriptDefault) {
   EXPECT_STREQ(PrGetMethod(), "postscript");
@@ -69,7 +69,7 @@ TEST_F(AccessorsTest, UnsetFieldsWithTheLaserjetMethod) {
 
   // Values the environment does not recognise are reported and skipped.
   env_.set("VX_LASERJET_DPI", "600");
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   EXPECT_EQ(PrGetRasters(), 75);
   EXPECT_NE(err.text().find("VX_LASERJET_DPI is set to \"600\""), std::string::npos);
 }
@@ -77,7 +77,7 @@ TEST_F(AccessorsTest, UnsetFieldsWithTheLaserjetMethod) {
 TEST_F(AccessorsTest, PostscriptSettingsComeBeforeTheEnvironment) {
   env_.set("VX_LASERJET_DPI", "100");
   env_.set("VX_PRINT_ORIENTATION", "nonsense");  // not read, so not reported
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   EXPECT_EQ(PrGetRasters(), 300);
   EXPECT_EQ(PrGetLandscapeMode(), 0);
   EXPECT_EQ(err.text(), "");
@@ -122,7 +122,7 @@ TEST_F(AccessorsTest, MethodFromTheEnvironmentIsKept) {
   // A value the environment does not recognise gives the default.
   *g_printer = CurrentPrinterParameters{};
   env_.set("VX_PRINTGRAPH_METHOD", "post");
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   EXPECT_STREQ(PrGetMethod(), "postscript");
   EXPECT_NE(err.text().find("VX_PRINTGRAPH_METHOD is set to \"post\""), std::string::npos);
 }

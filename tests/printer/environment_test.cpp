@@ -8,7 +8,7 @@
 namespace vx {
 namespace {
 
-using EnvironmentTest = test::PrinterTest;
+using EnvironmentTest = printer_test::PrinterTest;
 
 const std::string kOrientationMessage =
     "Environment variable VX_PRINT_ORIENTATION is set to \"%s\".  It should be set to either "
@@ -64,7 +64,7 @@ TEST_F(EnvironmentTest, IntegerVariables) {
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + (c.value != nullptr ? c.value : "(unset)"));
     env_.set(c.variable, c.value);
-    test::StderrCapture err;
+    printer_test::StderrCapture err;
     EXPECT_EQ(c.read(), c.expected);
     EXPECT_EQ(err.text(), c.message != nullptr ? with_value(*c.message, c.value) : "");
   }
@@ -91,7 +91,7 @@ TEST_F(EnvironmentTest, MethodMatchesTheFirstFiveCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     env_.set("VX_PRINTGRAPH_METHOD", c.value);
-    test::StderrCapture err;
+    printer_test::StderrCapture err;
     const char* method = env_method();
     if (c.expected != nullptr) {
       ASSERT_NE(method, nullptr);
@@ -103,7 +103,7 @@ TEST_F(EnvironmentTest, MethodMatchesTheFirstFiveCharacters) {
     }
   }
   env_.unset("VX_PRINTGRAPH_METHOD");
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   EXPECT_EQ(env_method(), nullptr);
   EXPECT_EQ(err.text(), "");
 }

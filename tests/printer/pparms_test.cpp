@@ -10,7 +10,7 @@
 namespace vx {
 namespace {
 
-using PparmsTest = test::PrinterTest;
+using PparmsTest = printer_test::PrinterTest;
 
 void expect_same(const CurrentPrinterParameters& a, const CurrentPrinterParameters& b) {
   EXPECT_STREQ(a.method, b.method);
@@ -183,7 +183,7 @@ TEST_F(PparmsTest, ReportOfTheEffectiveSettings) {
   g_printer->font = 2;
   g_printer->eject_op = 1;
   env_.set("VX_LASERJET_PRINT_COMMAND", "lp -d lj");
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   print_pparms();
   EXPECT_EQ(err.text(),
             "method = laserjet file = out.lj tempfile = \n"
@@ -201,7 +201,7 @@ TEST_F(PparmsTest, ReportResolvesFromTheHostSettings) {
   ps_par.command = "lp -d host";
   ps_par.outfile = "graph###.ps";
   ps_par.onefile = 1;
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   print_pparms();
   EXPECT_EQ(err.text(),
             "method = postscript file =  tempfile = graph###.ps\n"

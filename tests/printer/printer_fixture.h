@@ -14,7 +14,7 @@
 
 #include "printer/params.h"
 
-namespace vx::test {
+namespace vx::printer_test {
 
 // Sets and clears environment variables, putting back their old values
 // when it goes out of scope.
@@ -113,4 +113,4 @@ class PrinterTest : public ::testing::Test {
   CurrentPrinterParameters saved_printer_;
 };
 
-}  // namespace vx::test
+}  // namespace vx::printer_test

@@ -9,12 +9,12 @@
 namespace vx {
 namespace {
 
-using ToPrinterTest = test::PrinterTest;
+using ToPrinterTest = printer_test::PrinterTest;
 
 TEST_F(ToPrinterTest, UnprintableMethodIsReportedAndTheSettingsComeBack) {
   ASSERT_EQ(PrSetOutputFilename("before.ps"), 1);
   ASSERT_EQ(PrSetRasters(100), 1);
-  test::StderrCapture err;
+  printer_test::StderrCapture err;
   to_printer("1 1 1 300 1 0 8500 11000 ghostview 'lp -x' other.ps 'pg###' A4");
   EXPECT_EQ(err.text(), "Cannot use printgraph method \"ghostview\".\n");
   EXPECT_STREQ(PrGetOutputFilename(), "before.ps");
@@ -30,7 +30,7 @@ TEST_F(ToPrinterTest, MethodsThatCannotBePrinted) {
   // Through the accessor, the environment and the option string.
   ASSERT_EQ(PrSetMethod("sun"), 1);
   {
-    test::StderrCapture err;
+    printer_test::StderrCapture err;
     EXPECT_EQ(zsavez("-1 -1 -1 -1 -1 0 0 0 '' '' '' '' ''"), 0);
     EXPECT_EQ(err.text(), "Cannot use printgraph method \"sun_rasterfile\".\n");
   }
@@ -39,14 +39,14 @@ TEST_F(ToPrinterTest, MethodsThatCannotBePrinted) {
   g_printer->method[0] = '\0';
   env_.set("VX_PRINTGRAPH_METHOD", "X11_screendump");
   {
-    test::StderrCapture err;
+    printer_test::StderrCapture err;
     to_printer("too few words");
     EXPECT_EQ(err.text(), "Cannot use printgraph method \"X11_screendump\".\n");
   }
   EXPECT_STREQ(g_printer->method, "");  // filled from the environment for that printgraph only
 
   {
-    test::StderrCapture err;
+    printer_test::StderrCapture err;
     to_printer("-1 -1 -1 -1 -1 0 0 0 X10 '' '' '' ''");
     EXPECT_EQ(err.text(), "Cannot use printgraph method \"X10_screendump\".\n");
   }
