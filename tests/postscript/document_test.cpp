@@ -484,3 +484,28 @@ TEST(PsStream, ExclusiveCreationRefusesExistingNamesAndLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
+  vx::g_printer->file[0] = '\0';
+  vx::ps_par.outfile = path("plot##.ps");
+  ASSERT_EQ(frame(), 1);
+  EXPECT_EQ(std::string(vx::ps.file_name), path("plot01.ps"));
+  finish();
+  // A dangling link where the next number would go: the driver must not
+  // create the link's target, whichever name it takes instead.
+  ASSERT_EQ(::symlink(path("target.ps").c_str(), path("plot02.ps").c_str()), 0);
+  ASSERT_EQ(frame(), 1);
+  const std::string second = vx::ps.file_name;
+  finish();
+  if (second.starts_with("/tmp/")) ::unlink(second.c_str());
+  EXPECT_NE(second, path("plot02.ps"));
+  struct stat st;
+  EXPECT_NE(::stat(path("target.ps").c_str(), &st), 0);
+  EXPECT_EQ(::lstat(path("plot02.ps").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(vx::ps_par.outfile_seq, 0);
+}
+
+}  // namespace
