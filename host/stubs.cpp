@@ -14,6 +14,5 @@ int not_yet(const char* what) {
 
 int cmd_play(const Args&) { return not_yet("play"); }
 int cmd_preview(const Args&) { return not_yet("preview"); }
-int cmd_demo(const Args&) { return not_yet("demo"); }
 
 }  // namespace vxhost
