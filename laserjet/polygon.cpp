@@ -64,11 +64,14 @@ PolygonFill fill;
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+// One scanline down the edge: err += dxabs, then while err >= dy the crossing
+// moves one dot and err loses dy (done in one step for steep runs).
 void step(Edge& e) {
   e.err += e.dxabs;
-  while (e.err >= e.dy) {
-    e.x += e.xstep;
-    e.err -= e.dy;
+  if (e.err >= e.dy) {
+    const int k = (e.err - e.dy) / e.dy + 1;
+    e.x += k * e.xstep;
+    e.err -= k * e.dy;
   }
 }
 
@@ -206,7 +209,9 @@ void lj_fill_scanline(int y, const HalftoneTile& pattern) {
 }
 
 void ras_FillPolygon(const LjPolygon& polygon, const HalftoneTile& pattern) {
-  if (lj_build_edges(polygon)) {
+  const auto n = static_cast<std::size_t>(std::clamp(polygon.n, 0, static_cast<int>(polygon.v.size())));
+  lj_clip_to_scanlines(polygon.v.first(n), fill.clipped);
+  if (lj_build_edges({static_cast<int>(fill.clipped.size()), fill.clipped})) {
     int y = *std::min_element(fill.used_rows.begin(), fill.used_rows.end());
     while (lj_update_active(y)) {
       lj_fill_scanline(y, pattern);
@@ -233,8 +238,7 @@ void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
     vertices[k] = lj_to_dots(lj_device_x(x[k]), lj_device_y(y[k]));
   }
   hplj_zseekz(0.0f, 0.0f);
-  lj_clip_to_scanlines(vertices, fill.clipped);
-  ras_FillPolygon({static_cast<int>(fill.clipped.size()), fill.clipped}, pattern);
+  ras_FillPolygon({n, vertices}, pattern);
 }
 
 void ljpoly(std::span<const float> x, std::span<const float> y, int n) { hplj_zpolyz(x, y, n); }

@@ -1,5 +1,6 @@
 // LaserJet text and points: strings and single characters drawn with the
 // stroke font, and the point request.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
