@@ -39,10 +39,13 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   o.env_set.push_back("BATCH=1");  // recorded, not drawn
   o.address_space_limit = 256L << 20;
   Driver d(o);
-  d.init();
+  const float no_pause[1] = {0};  // the redraw's new frame must not wait
+  d.init_with(no_pause);
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
   ASSERT_EQ(d.lines(x, y).reply, 'L');
   ASSERT_EQ(d.text(0.5f, 0.5f, 0.0f, "page").reply, 'T');
+  // The first redraw also sends the line type; later ones repeat each other.
+  terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
   const std::string before = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
 
   // The request's own buffers fit in the limit; the recorded copy does not.
