@@ -125,6 +125,7 @@ class Renderer {
       const char final_byte = s_[i_++];
       if (final_byte == 'p') {
         st_.in_regis = true;
+        command_ = 0;
       } else {
         while (!at_end() && !(peek() == esc && i_ + 1 < s_.size() && s_[i_ + 1] == '\\')) ++i_;
       }
