@@ -77,10 +77,11 @@ std::string describe(const DeferredRecord& r) {
   return s.str();
 }
 
+// The reply byte, and the point that follows it when the request succeeded.
 std::string describe(const Driver::Point& p) {
   std::ostringstream s;
   s << p.reply;
-  s << " (" << p.x << ", " << p.y << ')';
+  if (p.reply != 'A' && p.reply != 'B') s << " (" << p.x << ", " << p.y << ')';
   return s.str();
 }
 

@@ -520,7 +520,8 @@ class Renderer {
   }
 
   void erase() {
-    if (!screen_.blank()) last_drawn_ = screen_;
+    if (drawn_since_erase_ && !screen_.blank()) last_drawn_ = screen_;
+    drawn_since_erase_ = false;
     std::fill(screen_.lit.begin(), screen_.lit.end(), 0);
   }
 
@@ -530,6 +531,7 @@ class Renderer {
     if (x < 0 || y < 0 || x >= screen_.width || y >= screen_.height) return;
     std::uint8_t& p = screen_.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) +
                                   static_cast<std::size_t>(x)];
+    drawn_since_erase_ = true;
     switch (st_.mode) {
       case WriteMode::Overlay:
         if (on) p = 1;
@@ -709,6 +711,7 @@ class Renderer {
   RegisState st_;
   Screen screen_;
   std::optional<Screen> last_drawn_;
+  bool drawn_since_erase_ = false;  // a pixel was written since the last erase
 };
 
 }  // namespace
