@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "host/client.h"
 #include "host/preview_regis.h"
+#include "support/driver_fixture.h"
 
 namespace {
 
@@ -194,6 +196,38 @@ TEST(RegisPreview, EraseBlanksTheScreenButThePictureKeepsTheLastDrawing) {
   EXPECT_FALSE(q.shown.at(15, row(10)));
   EXPECT_TRUE(q.shown.at(35, row(30)));
   EXPECT_EQ(q.shown.lit, q.screen.lit);
+}
+
+// The driver's own bytes for a line, a filled polygon and a text.
+TEST(RegisPreview, DrawsTheDriversOwnStream) {
+  auto options = vxtest::driver_options();
+  options.terminal = vxhost::TerminalKind::File;
+  options.terminal_file = vxtest::scratch_dir() + "/terminal.regis";
+  float tx = 0, ax = 0, ty = 0, ay = 0;
+  {
+    vxhost::Driver d(options);
+    const vxhost::Block b = d.init();
+    tx = b[35], ax = b[36], ty = b[37], ay = b[38];
+    const float lx[2] = {0.1f, 0.9f}, ly[2] = {0.1f, 0.1f};
+    d.lines(lx, ly);
+    const float solid[2] = {10, 1};
+    d.set_params(solid);
+    const float px[4] = {0.2f, 0.4f, 0.4f, 0.2f}, py[4] = {0.3f, 0.3f, 0.6f, 0.6f};
+    d.polygon(px, py);
+    d.text(0.7f, 0.5f, 0.0f, "W");
+  }
+  const Screen s = render_regis(vxtest::read_file(options.terminal_file)).screen;
+  auto px = [&](float x) { return static_cast<int>(tx + ax * x + 0.5f); };
+  auto py = [&](float y) { return row(static_cast<int>(ty + ay * y + 0.5f)); };
+  for (float x = 0.1f; x <= 0.9f; x += 0.05f) EXPECT_TRUE(s.at(px(x), py(0.1f))) << x;
+  for (float x = 0.21f; x < 0.4f; x += 0.02f)
+    for (float y = 0.31f; y < 0.6f; y += 0.02f) EXPECT_TRUE(s.at(px(x), py(y))) << x << "," << y;
+  EXPECT_FALSE(s.at(px(0.5f), py(0.45f)));
+  // Some of the text lies within a cell of the point it was placed at.
+  int near = 0;
+  for (int y = py(0.5f) - 15; y <= py(0.5f) + 15; ++y)
+    for (int x = px(0.7f) - 9; x <= px(0.7f) + 9; ++x) near += s.at(x, y) ? 1 : 0;
+  EXPECT_GT(near, 5);
 }
 
 }  // namespace
