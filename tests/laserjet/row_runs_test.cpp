@@ -14,10 +14,9 @@ struct RunCase {
 };
 
 std::vector<std::uint8_t> gap_row(std::size_t zeros, std::size_t tail) {
-  std::vector<std::uint8_t> row(1, 0x01);
-  row.insert(row.end(), zeros, 0);
-  row.push_back(0x80);
-  row.insert(row.end(), tail, 0);
+  std::vector<std::uint8_t> row(zeros + tail + 2, 0);
+  row.front() = 0x01;
+  row[zeros + 1] = 0x80;
   return row;
 }
 
