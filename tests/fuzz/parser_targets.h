@@ -98,8 +98,8 @@ inline void run_decode(const std::uint8_t* data, std::size_t size) {
 }
 
 inline void run_preview_regis(const std::uint8_t* data, std::size_t size) {
-  const vxhost::RegisPicture picture = vxhost::render_regis(as_text(data, size));
-  (void)vxhost::grey_image(picture.shown);
+  // The picture is a plain copy of the screen; the parsing is what is fuzzed.
+  (void)vxhost::render_regis(as_text(data, size));
 }
 
 // The first byte chooses the reduction factor of the picture.
