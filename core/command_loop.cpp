@@ -504,6 +504,8 @@ void serve(char cmd) {
 
 }  // namespace
 
+void reset_command_loop() { loop = LoopState{}; }
+
 void command_loop() {
   for (;;) {
     char byte = 0;

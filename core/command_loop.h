@@ -6,4 +6,8 @@ namespace vx {
 // Serve requests until end of input on the request descriptor.
 void command_loop();
 
+// Forget the loop's own state (initialised, foreground, the flags), as at
+// start-up.  Used by the in-process fuzz target between inputs.
+void reset_command_loop();
+
 }  // namespace vx

@@ -67,6 +67,7 @@ class Driver {
 
   // Terminal side.
   int terminal_fd() const { return terminal_master_; }  // pty master or input pipe
+  int terminal_output_fd() const { return terminal_out_; }  // read it when not collecting
   void type(const std::string& keys);                    // keyboard input
   std::string terminal_output() const;                   // everything collected so far
   // Wait until the collected output contains text (true) or the timeout ends.

@@ -34,7 +34,9 @@ struct CurrentPrinterParameters {
 // The one record, reached through one pointer that every user shares.
 extern CurrentPrinterParameters* g_printer;
 
-// Copy text into a fixed field, cutting it so the field stays NUL-terminated.
+// Copy text into a fixed field, cutting it so the field stays NUL-terminated:
+// a text of N or more characters keeps its first N - 1 characters (31 for
+// the 32-byte fields, 127 for the 128-byte ones).  A null text empties it.
 template <std::size_t N>
 void copy_field(char (&field)[N], const char* text) {
   std::size_t i = 0;

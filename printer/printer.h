@@ -14,7 +14,9 @@ int env_onefile();
 const char* env_postscript_print_command();
 const char* env_laserjet_print_command();
 
-// Paper sizes and PCL page size codes.
+// Paper sizes and PCL page size codes.  Names are matched without regard to
+// case; ljcode_to_paper writes at most kPaperNameSize bytes into name.
+inline constexpr int kPaperNameSize = 10;
 int paper_to_inches(const char* name, float& width, float& height);
 int paper_to_ljcode(const char* name, int& code);
 int ljcode_to_paper(int code, char* name);

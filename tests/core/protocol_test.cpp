@@ -45,7 +45,8 @@ TEST(Protocol, InitialiseOnceThenReportTheCurrentBlock) {
 
 TEST(Protocol, AcknowledgementsAndReplyWidths) {
   Driver d(driver_options());
-  d.init();
+  const float no_pause[1] = {0};
+  d.init_with(no_pause);
   const float pair[4] = {6.0f, 1.25f, 7.0f, -2.5f};
   d.set_params(pair);
   const std::vector<float> none;
@@ -166,7 +167,7 @@ TEST(Protocol, BackgroundModeRefusesInputAndBrushing) {
   EXPECT_NE(out.find("Error:  No brushing in background\n"), std::string::npos);
 }
 
-TEST(Protocol, DISABLED_BackgroundModeDrawsForTheListedDeviceCodes) {
+TEST(Protocol, BackgroundModeDrawsForTheListedDeviceCodes) {
   for (const float code : {-470.0f, -424.0f, -423.0f}) {
     vxhost::DriverOptions o = driver_options();
     o.env_set = {"BATCH=1"};

@@ -1,0 +1,74 @@
+// lclipz: clip one segment against a rectangle given in device units.
+#include <cmath>
+
+#include "graphics/graphics.h"
+
+namespace vx {
+
+void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
+            std::span<const float, 2> xlim, std::span<const float, 2> ylim,
+            std::span<float, 2> xout, std::span<float, 2> yout, int& ncl) {
+  xout[0] = x[0];
+  xout[1] = x[1];
+  yout[0] = y[0];
+  yout[1] = y[1];
+
+  const float xmin = xlim[0] < xlim[1] ? xlim[0] : xlim[1];
+  const float xmax = xlim[0] < xlim[1] ? xlim[1] : xlim[0];
+  const float ymin = ylim[0] < ylim[1] ? ylim[0] : ylim[1];
+  const float ymax = ylim[0] < ylim[1] ? ylim[1] : ylim[0];
+  // Endpoints this close outside an edge still count as inside.
+  const float epsx = (xmax - xmin) * 0.0001f;
+  const float epsy = (ymax - ymin) * 0.0001f;
+
+  // NaN coordinates fail every comparison and so never make it outside.
+  bool outside = false;
+  for (int i = 0; i < 2; ++i) {
+    if (x[i] < xmin - epsx || x[i] > xmax + epsx || y[i] < ymin - epsy || y[i] > ymax + epsy)
+      outside = true;
+  }
+
+  // Each edge works on the endpoints as earlier edges left them, and always
+  // replaces the endpoint that lies beyond it, so the direction is kept.
+  int cuts = 0;
+  auto cut_horizontal = [&](float edge, int k) {
+    const float dx = xout[1] - xout[0];
+    const float dy = yout[1] - yout[0];
+    if (!(std::fabs(dy) >= epsy)) return;
+    const float t = (edge - yout[0]) / dy;
+    if (!(t >= 0.0f && t <= 1.0f)) return;
+    const float xi = xout[0] + t * dx;
+    if (!(xi >= xmin && xi <= xmax)) return;
+    xout[k] = xi;
+    yout[k] = edge;
+    ++cuts;
+  };
+  auto cut_vertical = [&](float edge, int k) {
+    const float dx = xout[1] - xout[0];
+    const float dy = yout[1] - yout[0];
+    if (!(std::fabs(dx) >= epsx)) return;
+    const float t = (edge - xout[0]) / dx;
+    if (!(t >= 0.0f && t <= 1.0f)) return;
+    const float yi = yout[0] + t * dy;
+    if (!(yi >= ymin && yi <= ymax)) return;
+    xout[k] = edge;
+    yout[k] = yi;
+    ++cuts;
+  };
+  cut_horizontal(ymin, yout[1] <= yout[0] ? 1 : 0);
+  cut_vertical(xmin, xout[1] <= xout[0] ? 1 : 0);
+  cut_horizontal(ymax, yout[1] >= yout[0] ? 1 : 0);
+  cut_vertical(xmax, xout[1] >= xout[0] ? 1 : 0);
+
+  // A segment inside that came through unchanged is drawn as it is, even if
+  // an edge "cut" it at one of its own endpoints.  (A NaN never compares
+  // equal, so a segment with a NaN coordinate is rejected.)
+  const bool unchanged =
+      xout[0] == x[0] && xout[1] == x[1] && yout[0] == y[0] && yout[1] == y[1];
+  if (!outside && unchanged)
+    ncl = 0;
+  else
+    ncl = cuts == 0 ? -1 : cuts;
+}
+
+}  // namespace vx

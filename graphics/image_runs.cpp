@@ -1,0 +1,52 @@
+#include "graphics/image_runs.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "core/diag.h"
+
+namespace vx {
+
+namespace {
+
+int trunc_level(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+ImageRange image_range(float zlow, float zhigh, int ncolors) {
+  ImageRange r;
+  r.lo = zlow;
+  r.hi = zhigh;
+  if (r.lo > r.hi) std::swap(r.lo, r.hi);
+  if (r.lo == r.hi) {
+    r.lo -= 0.5f;
+    r.hi += 0.5f;
+  }
+  r.scale = static_cast<float>(ncolors - 1) / (r.hi - r.lo);
+  return r;
+}
+
+int image_level(float v, const ImageRange& range, float missing) {
+  if (v == missing) return kImageMissing;
+  return trunc_level(1.0 + (static_cast<double>(v) - static_cast<double>(range.lo)) *
+                               static_cast<double>(range.scale));
+}
+
+std::vector<int> image_boundaries(std::span<const float> v, int n, float offset, float scale) {
+  const std::size_t count =
+      n > 0 ? std::min(static_cast<std::size_t>(n), v.size()) : std::size_t{0};
+  std::vector<int> out = alloc_array<int>(static_cast<long>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = trunc_level(static_cast<double>(offset) +
+                         static_cast<double>(scale) * static_cast<double>(v[i]) + 0.5);
+  }
+  return out;
+}
+
+}  // namespace vx

@@ -1,0 +1,94 @@
+// Points: each point marked with the plotting character bgrp(15), either a
+// device character centred on the point, a dot, or a plotting symbol.
+#include <algorithm>
+#include <cmath>
+
+#include "core/bgrp.h"
+#include "graphics/bounds.h"
+#include "graphics/graphics.h"
+#include "graphics/symbols.h"
+#include "graphics/units.h"
+#include "regis/regis.h"
+
+namespace vx {
+
+namespace {
+
+// Holds bgrp(8) at line type 1 while dots are drawn and puts the caller's
+// value back afterwards, also when the request is abandoned half-way.
+class SolidLineForDots {
+ public:
+  SolidLineForDots() : saved_(bgrp(bg_line_type)) { bgrp(bg_line_type) = 1.0f; }
+  ~SolidLineForDots() { bgrp(bg_line_type) = saved_; }
+  SolidLineForDots(const SolidLineForDots&) = delete;
+  SolidLineForDots& operator=(const SolidLineForDots&) = delete;
+
+ private:
+  float saved_;
+};
+
+void mark_characters(std::span<const float> x, std::span<const float> y, int n, char c) {
+  const bool dot = c == '.';
+  // From the centre of the expanded, turned cell to the reference point.
+  float dxo = 0.0f, dyo = 0.0f;
+  if (!dot) {
+    const float e = bgrp(bg_cex);
+    const float a = bgrp(bg_char_angle) * kRadiansPerDegree;
+    const float ox =
+        (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
+    const float oy =
+        (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
+    dxo = (ox * std::cos(a) - oy * std::sin(a)) / bgrp(bg_raster_x);
+    dyo = (ox * std::sin(a) + oy * std::cos(a)) / bgrp(bg_raster_y);
+  }
+  const ReferenceBounds bounds = reference_bounds(dxo, dyo);
+  const float x_offset = bgrp(bg_x_offset) - dxo;
+  const float y_offset = bgrp(bg_y_offset) - dyo;
+  for (int k = 0; k < n; ++k) {
+    const int ix = trunc_int(x[k] * bgrp(bg_x_scale) + x_offset + 0.5f);
+    const int iy = trunc_int(y[k] * bgrp(bg_y_scale) + y_offset + 0.5f);
+    if (!bounds.contain(ix, iy)) {
+      zflshz();
+      zobdsz("Points", x[k], y[k]);
+      continue;
+    }
+    zseekz(ix, iy);
+    if (dot)
+      zlinez(ix, iy);
+    else
+      zptchz(c, bgrp(bg_char_angle));
+  }
+  bgrp(bg_last_x) = x[n - 1];
+  bgrp(bg_last_y) = y[n - 1];
+}
+
+}  // namespace
+
+void zpntsz(std::span<const float> x, std::span<const float> y, int n) {
+  if (n > 0 && static_cast<std::size_t>(n) > std::min(x.size(), y.size()))
+    n = static_cast<int>(std::min(x.size(), y.size()));
+  if (n < 1) {
+    zflshz();
+    zerrpz("zpntsz", "Number of points not positive");
+    return;
+  }
+  const float p = bgrp(bg_plot_char);
+  if (p < 32.0f) {
+    dmarkz(x, y, n, trunc_int(p));
+    return;
+  }
+  const char c = static_cast<char>(trunc_int(p));
+  if (c == '.') {
+    const SolidLineForDots solid;
+    mark_characters(x, y, n, c);
+  } else {
+    mark_characters(x, y, n, c);
+  }
+  zflshz();
+}
+
+void dmarkz(std::span<const float> x, std::span<const float> y, int n, int s) {
+  mark_symbols(x, y, n, s, SymbolRoutines{linesz, polyz, 0.4f * bgrp(bg_char_height_in)});
+}
+
+}  // namespace vx

@@ -1,0 +1,179 @@
+// Appending to an existing document: the old file is moved aside and copied
+// into the new one up to its trailer, merging the bounding box, counting its
+// pages and collecting the fonts it used.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "core/diag.h"
+#include "postscript/backend.h"
+#include "postscript/document.h"
+#include "printer/params.h"
+#include "printer/printer.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kPieceSize = 1024;  // lines are read in pieces of up to 1023 characters
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+std::string_view skip_blanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+// Move the old file to a name the driver made, never replacing a file there.
+int move_aside(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(from, to) != 0) return -1;
+  if (::unlink(from) != 0) {
+    ::unlink(to);
+    return -1;
+  }
+  return 0;
+}
+
+class PieceReader {
+ public:
+  explicit PieceReader(std::FILE* f) : f_(f) {}
+  bool next() { return f_ != nullptr && std::fgets(buf_, kPieceSize, f_) != nullptr; }
+  std::string_view line() const { return buf_; }
+
+ private:
+  std::FILE* f_;
+  char buf_[kPieceSize] = "";
+};
+
+struct Box {
+  int left, bottom, right, top;
+};
+
+// A fonts comment of the old header: mark its fonts and those of its
+// continuation lines.  Returns false at end of file; otherwise the reader
+// holds the first line after the comment.
+bool consume_font_comment(PieceReader& in, std::string_view rest) {
+  ps_mark_fonts(rest);
+  while (in.next()) {
+    if (!starts_with(in.line(), "%%+")) return true;
+    ps_mark_fonts(in.line().substr(3));
+  }
+  return false;
+}
+
+// Copy the old document after its first line.  Returns whether it carried
+// the version setting of our own prolog.
+bool copy_old_pages(PieceReader& in, PsStream& out, Box& box) {
+  bool copying = true;
+  bool recent = false;
+  bool have = in.next();
+  while (have) {
+    std::string_view line = in.line();
+    if (starts_with(line, "%%Trailer")) copying = false;
+
+    constexpr std::string_view kNeeded = "%%DocumentNeededResources:";
+    if (starts_with(line, kNeeded)) {
+      const std::string_view rest = skip_blanks(line.substr(kNeeded.size()));
+      if (starts_with(rest, "font")) {
+        if (!consume_font_comment(in, rest.substr(4))) break;
+        line = in.line();
+      }
+    }
+    constexpr std::string_view kFonts = "%%DocumentFonts:";
+    if (starts_with(line, kFonts)) {
+      const std::string_view rest = skip_blanks(line.substr(kFonts.size()));
+      if (!starts_with(rest, "(atend)")) {
+        if (!consume_font_comment(in, rest)) break;
+        line = in.line();
+      }
+    }
+    if (starts_with(line, "%%Page:")) ++ps.page_count;
+    constexpr std::string_view kBox = "%%BoundingBox:";
+    if (starts_with(line, kBox)) {
+      const std::string numbers(line.substr(kBox.size()));
+      int a, b, c, d;
+      if (std::sscanf(numbers.c_str(), "%d %d %d %d", &a, &b, &c, &d) == 4 &&
+          !(a <= box.left && b <= box.bottom && c >= box.right && d >= box.top)) {
+        box.left = std::min(box.left, a);
+        box.bottom = std::min(box.bottom, b);
+        box.right = std::max(box.right, c);
+        box.top = std::max(box.top, d);
+        out.print("%%%%BoundingBox: %d %d %d %d\n", box.left, box.bottom, box.right, box.top);
+      }
+    }
+    if (starts_with(skip_blanks(line), "/PVer")) recent = true;
+    if (copying) out.put(line);
+    have = in.next();
+  }
+  return recent;
+}
+
+// The steps after both files are open; false when appending is given up.
+bool append_from(std::FILE* old_file, PsStream& out) {
+  PieceReader in(old_file);
+  if (!in.next()) {
+    dmstat("Trouble reading first line of file.");
+    return false;
+  }
+  if (!starts_with(in.line(), "%!PS-Adobe-")) {
+    dmstat("File is not a PostScript file.");
+    return false;
+  }
+  out.put(ps_dsc_level() >= 300 ? "%!PS-Adobe-3.0\n" : "%!PS-Adobe-2.0\n");
+  out.print("%%%%CreationDate: [appended to file] %s\n", ps_date_now().c_str());
+  ps.page_count = 0;
+  ps.page_pending = 1;
+  Box box{static_cast<int>(ps.region[0]), static_cast<int>(ps.region[1]),
+          static_cast<int>(ps.region[2]) + 1, static_cast<int>(ps.region[3]) + 1};
+  const bool recent = copy_old_pages(in, out, box);
+  put_pscplot_context();
+  if (!recent) {
+    dmstat("File is not a recent TALVEX graphics file.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ps_date_now() {
+  const std::time_t now = std::time(nullptr);
+  char text[64] = "";
+  if (::ctime_r(&now, text) == nullptr) return {};
+  std::string date(text);
+  if (!date.empty() && date.back() == '\n') date.pop_back();
+  return date;
+}
+
+AppendResult ps_append(PsStream::Create how) {
+  char old_name[] = "ps.old.XXXXXXX";
+  mktempx(old_name);
+  if (move_aside(ps.file_name, old_name) != 0) {
+    dmerro(dmfmt("Error %d renaming '%s' to '%s'", -1, ps.file_name, old_name));
+    return AppendResult::Failed;
+  }
+  std::FILE* old_file = std::fopen(old_name, "re");
+  PsStream& out = ps_out();
+  const bool opened = out.open(ps.file_name, how);
+  const bool ok = old_file != nullptr && opened && append_from(old_file, out);
+  if (old_file != nullptr) std::fclose(old_file);
+  if (ok) {
+    ::unlink(old_name);
+    return AppendResult::Appended;
+  }
+  dmerro(dmfmt("Could not append to '%s'\nLeft old contents in '%s'", ps.file_name, old_name));
+  out.restart();
+  return AppendResult::Abandoned;
+}
+
+}  // namespace vx

@@ -1,0 +1,100 @@
+// State and internal operations of the PostScript back-end, shared by the
+// document writer, the drawing primitives and the image writer.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "core/bgrp.h"
+#include "postscript/stream.h"
+
+namespace vx {
+
+// One output document.  The two process-wide instances are master and pgraph;
+// the printgraph flag of the printer parameters selects between them.
+struct PsContext {
+  PsStream stream;  // closed when no document is open
+  int started = 0;
+  int page_count = 0;
+  int page_pending = 0;
+  char file_name[128] = "";
+};
+
+extern PsContext master;
+extern PsContext pgraph;
+
+// The pen: what the document's current path and point look like.
+struct PsPen {
+  int count = 0;      // path elements since the path was last ended
+  int moved = 0;      // the last step was a move
+  int lost = 1;       // the document's current point is not known
+  int relative = 0;   // moves may be written as relative steps (point marking)
+};
+
+struct RasterPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const RasterPoint&) const = default;
+};
+
+// Everything the back-end remembers between requests.  The working copy of
+// the selected context (stream, started, page_count, page_pending, file_name)
+// is loaded by get_pscplot_context and stored back by put_pscplot_context.
+struct PsBackend {
+  PsStream* out = nullptr;
+  int started = 0;
+  int page_count = 0;
+  int page_pending = 0;
+  char* file_name = nullptr;
+
+  int append = 0;                     // the open document extends an old file
+  std::array<float, 4> region{};      // x0 y0 x1 y1 in points
+  float fig_xminD = 0, fig_yminD = 0, fig_widthD = 0, fig_heightD = 0;
+  float fig_widthPS = 0, fig_heightPS = 0;  // figure on the page, raster units
+  float point_size = 0;
+  PsPen pen;
+  RasterPoint current, previous;
+  std::array<float, kBgrpSize> current_am{};  // parameters as last written
+};
+
+extern PsBackend ps;
+
+// The parameters as last written into the document, 1-based like bgrp.
+inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }
+
+// The stream of the selected context (a closed stream swallows writes).
+PsStream& ps_out();
+
+void get_pscplot_context();
+void put_pscplot_context();
+
+// Document writer.
+int ps_dsc_level();
+void ps_begin_page();
+void ps_emit_params(int all);
+void ps_end_path(int limit);
+void ps_reset_pen();
+void ps_string(const char* bytes, int n);
+void ps_fit_page(int landscape, float& w, float& h);
+void ps_mark_fonts(std::string_view text);
+void ps_zejecz();
+
+// Drawing primitives (device coordinates for seek and line).
+RasterPoint ps_raster_of(float xd, float yd);
+int ps_to_raster(float xd, float yd, int force);
+void ps_rel_step();
+void ps_zseekz(float x, float y);
+void ps_zlinez(float x, float y);
+void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
+             const char* rect_op, int polygon);
+void pslins(std::span<const float> x, std::span<const float> y, int n);
+void pspoly(std::span<const float> x, std::span<const float> y, int n);
+void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
+void next_character_position(double x, double y, int n, double adj);
+
+// User coordinates to device coordinates with the block's transform.
+float ps_device_x(float x);
+float ps_device_y(float y);
+
+}  // namespace vx

@@ -1,0 +1,456 @@
+// The PostScript document as a whole: opening (or appending to) the file,
+// header comments, prolog and setup, fitting the figure on the page, the
+// trailer and the print command.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/diag.h"
+#include "postscript/backend.h"
+#include "postscript/document.h"
+#include "postscript/fonts.h"
+#include "postscript/postscript.h"
+#include "printer/params.h"
+#include "printer/printer.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::size_t kNameSize = sizeof(PsContext::file_name);
+
+void set_file_name(const char* name) {
+  std::size_t i = 0;
+  for (; i + 1 < kNameSize && name[i] != '\0'; ++i) ps.file_name[i] = name[i];
+  ps.file_name[i] = '\0';
+}
+
+template <class T>
+int count_of(int n, const std::vector<T>& v) {
+  return std::clamp(n, 0, static_cast<int>(v.size()));
+}
+
+bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
+
+// Step 4 of a frame: unset printer parameters take the host's defaults.
+void fill_printer_defaults() {
+  CurrentPrinterParameters& p = *g_printer;
+  if (p.onefile == -1) p.onefile = ps_par.onefile != -1 ? ps_par.onefile : 0;
+  if (p.landscape == -1) p.landscape = ps_par.horizontal != -1 ? ps_par.horizontal : 1;
+  if (p.print == -1) {
+    p.print = p.file[0] == '\0' ? 1 : (p.onefile != 0 || ps.append != 0) ? 0 : 1;
+  }
+  if (p.postscript_command[0] == '\0' && nonempty(ps_par.command)) {
+    copy_field(p.postscript_command, ps_par.command->c_str());
+  }
+  if (p.rasters == -1) p.rasters = ps_par.rasters;
+  if (p.maximize == -1) p.maximize = ps_par.maximize;
+}
+
+// The document's name; generated is set when the driver made it up.
+void choose_file_name(bool& generated) {
+  generated = false;
+  if (g_printer->file[0] != '\0') {
+    set_file_name(g_printer->file);
+    return;
+  }
+  if (ps_par.outfile.has_value()) {
+    const std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
+    if (!name.empty()) {
+      set_file_name(name.c_str());
+      generated = true;
+      return;
+    }
+  }
+  char templ[] = "ps.out.XXXXXXX";
+  set_file_name(mktempx(templ));
+  generated = true;
+}
+
+bool has_pver(const std::string& line) {
+  const std::size_t i = line.find_first_not_of(" \t");
+  return i != std::string::npos && std::string_view(line).substr(i).starts_with("/PVer");
+}
+
+// Who the document is for: "*()" from the environment, else the user's
+// full name or login name, else the terminal's login name.
+std::string user_name() {
+  if (const char* env = std::getenv("*()")) return env;
+  if (const passwd* pw = ::getpwuid(::getuid())) {
+    if (pw->pw_gecos != nullptr && pw->pw_gecos[0] != '\0') return pw->pw_gecos;
+    if (pw->pw_name != nullptr && pw->pw_name[0] != '\0') return pw->pw_name;
+  }
+  if (const char* login = ::getlogin()) return login;
+  return {};
+}
+
+void write_header(PsStream& out) {
+  const int level = ps_dsc_level();
+  const bool single = g_printer->onefile == 0 && ps.append == 0;
+  if (level >= 300) {
+    out.put(single ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n");
+  } else if (level >= 210) {
+    out.put(single ? "%!PS-Adobe-2.1 EPSF-2.0\n" : "%!PS-Adobe-2.1\n");
+  } else {
+    out.put(single ? "%!PS-Adobe-2.0 EPSF-2.0\n" : "%!PS-Adobe-2.0\n");
+  }
+  const std::string title = nonempty(ps_par.title) ? *ps_par.title : "TALVEX Graphics";
+  out.put("%%Title: ");
+  ps_string(title.data(), static_cast<int>(title.size()));
+  out.put("\n%%Creator: TALVEX\n%%For: ");
+  const std::string name = user_name();
+  ps_string(name.data(), static_cast<int>(name.size()));
+  out.print("\n%%%%CreationDate: %s\n", ps_date_now().c_str());
+  const auto& r = ps.region;
+  out.print("%%%%BoundingBox: %d %d %d %d\n", static_cast<int>(r[0]), static_cast<int>(r[1]),
+            static_cast<int>(r[2]) + 1, static_cast<int>(r[3]) + 1);
+  out.put("%%Pages: (atend)\n");
+  if (level >= 300) {
+    out.put("%%DocumentData: Clean7Bit\n%%DocumentNeededResources: (atend)\n");
+  } else {
+    out.put("%%DocumentFonts: (atend)\n");
+  }
+  out.put("%%EndComments\n");
+}
+
+void write_prolog(PsStream& out) {
+  const int level = ps_dsc_level();
+  if (level >= 210) out.put("%%BeginProlog\n");
+  const int n = count_of(ps_par.n_prolog, ps_par.prolog);
+  for (int i = 0; i < n; ++i) {
+    const std::string_view line = ps_par.prolog[static_cast<std::size_t>(i)];
+    if (level < 210 && (line.starts_with("%%BeginProcSet") || line.starts_with("%%EndProcSet"))) {
+      continue;
+    }
+    if (level < 300 &&
+        (line.starts_with("%%BeginResource") || line.starts_with("%%EndResource"))) {
+      continue;
+    }
+    out.put(line);
+    out.put('\n');
+  }
+  if (level >= 210) out.put("%%EndProlog\n%%BeginSetup\n");
+}
+
+void write_lines(PsStream& out, const std::vector<std::string>& lines, int n) {
+  for (int i = 0; i < count_of(n, lines); ++i) {
+    out.put(lines[static_cast<std::size_t>(i)]);
+    out.put('\n');
+  }
+}
+
+// A colour table: n colours of m components, component k of colour i at i + k*n.
+void write_colours(PsStream& out, const char* name, const std::vector<float>& table, int n,
+                   int m) {
+  out.print("/%s [\n", name);
+  const auto at = [&](long i) {
+    return i >= 0 && static_cast<std::size_t>(i) < table.size()
+               ? static_cast<double>(table[static_cast<std::size_t>(i)])
+               : 0.0;
+  };
+  for (int i = 0; i < n; ++i) {
+    if (m == 1) {
+      out.print("\t%g\n", at(i));
+    } else {
+      out.put("\t[ ");
+      for (int k = 0; k < m; ++k) out.print("%g ", at(i + static_cast<long>(k) * n));
+      out.put("]\n");
+    }
+  }
+  out.put("] def\n");
+}
+
+// The procedures an older host prolog lacks.
+constexpr const char* kCompatibility[] = {
+    "% Did not find /PVer setting...assuming old preamble.\n",
+    "% Do extra work to cooperate with new TALVEX driver.\n",
+    "currentdict 150 dict copy end begin\n",
+    "currentdict /Iv known not {/Iv {} def} if\n",
+    "/SImage {\n",
+    " /Bits exch def /Ht exch def /Wid exch def\n",
+    " {1 exch sub} currenttransfer concatprocs settransfer\n",
+    " /SIstr Bits Wid mul 8 div 1 add string def\n",
+    " Ht Wid Bits [ Ht 0 0 Ht 0 Wid ]\n",
+    " { currentfile SIstr readhexstring pop } image\n",
+    "} bd\n",
+    "/Penup false def\n",
+    "/Ph {gsave Pch-x pch-y rmoveto Show grestore} bd\n",
+    "/Pu {load /XEQ exch def /Penup true def} bd\n",
+    "/Pd {/XEQ {} def /Penup false def} bd\n",
+    "/Px {currentdict /XEQ known {XEQ} if} bd\n",
+    "/h {Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/j {neg Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/k {exch neg exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/l {neg exch neg exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/m {moveto Penup {Px} if} bd\n",
+    "/x {0 Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/y {0 exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/w {neg x} bd\n",
+    "/z {neg y} bd\n",
+    "/a {newpath moveto dup y exch x neg y closepath} bd\n",
+    "/b {a fill} bd\n",
+    "/c {a stroke} bd\n",
+};
+
+void write_setup(PsStream& out) {
+  const CurrentPrinterParameters& p = *g_printer;
+  const auto& r = ps.region;
+  out.put("% fixed controlling parameters\n");
+  out.print("/Landscape %s def\n", p.landscape != 0 ? "true" : "false");
+  out.print("/Region [%g %g %g %g] def\n", static_cast<double>(r[0]), static_cast<double>(r[1]),
+            static_cast<double>(r[2]), static_cast<double>(r[3]));
+  out.put("/bw ");
+  if (count_of(ps_par.n_bw_lines, ps_par.bw_lines) > 0) {
+    write_lines(out, ps_par.bw_lines, ps_par.n_bw_lines);
+  } else {
+    out.put("statusdict begin /processcolors where\n{pop processcolors} {1} ifelse end 1 eq");
+  }
+  out.put(" def\n");
+  out.print("/RastersPerInch %ld def\n", static_cast<long>(p.rasters));
+  out.print("/PointSize %g def\n", static_cast<double>(ps.point_size));
+  out.put("/Fonts [\n");
+  const int nfonts = ps_font_count();
+  for (int f = 0; f < nfonts; ++f) {
+    out.print("\t/%s\n", ps_par.fonts[static_cast<std::size_t>(f)].c_str());
+  }
+  out.put("] def\n");
+  ps_clear_font_flags(true, true);
+  write_colours(out, "GColors", ps_par.gcolors, ps_par.n_gcolors, ps_par.gcolor_size);
+  const int bsize = ps_par.bcolor_size;
+  out.print("/BackIdx %s def\n", bsize <= 0 ? "true" : "false");
+  if (bsize > 0) {
+    out.print("/BColor [ %s", bsize > 1 ? "[ " : "");
+    for (int k = 0; k < bsize; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      out.print("%g ", i < ps_par.bcolor.size() ? static_cast<double>(ps_par.bcolor[i]) : 0.0);
+    }
+    out.print("%s] def\n", bsize > 1 ? "] " : "");
+  }
+  out.print("/BackCol %d def\n", bsize > 0 ? 1 : ps_par.back_col);
+  write_colours(out, "IColors", ps_par.icolors, ps_par.n_icolors, ps_par.icolor_size);
+  out.put("/Colors GColors def\n");
+  if (count_of(ps_par.n_bu_lines, ps_par.bu_lines) > 0) {
+    write_lines(out, ps_par.bu_lines, ps_par.n_bu_lines);
+  } else {
+    out.put("/Bu {Pc} def\n");
+  }
+  out.put("\n% all initialization action here\n");
+  if (ps_par.pver_found == 0) {
+    for (const char* line : kCompatibility) out.put(line);
+  }
+  out.put("Iv I\ncurrentdict /Ic known {Ic} if\ncurrentdict /If known {If} if\n");
+  write_lines(out, ps_par.setup_lines, ps_par.n_setup_lines);
+  out.put(ps_dsc_level() >= 210 ? "\n%%EndSetup\n\n" : "\n%%EndProlog\n\n");
+}
+
+// Open the new document under ps.file_name, or under a fresh name in /tmp.
+bool open_document(PsStream& out, PsStream::Create how) {
+  if (out.is_open() || out.open(ps.file_name, how)) return true;
+  dmerro(dmfmt("cannot open file '%s' in current directory\nwill try to open file in /tmp.",
+               ps.file_name));
+  char tmp_name[] = "/tmp/ps.out.XXXXXXX";
+  const char* made = mktempx(tmp_name);
+  if (made[0] == '\0' || !out.open(made, PsStream::Create::Exclusive)) {
+    dmerro(dmfmt("Cannot open file '%s'.", made));
+    return false;
+  }
+  set_file_name(made);
+  return true;
+}
+
+// The command that prints the finished file.  The name is quoted for the
+// shell so that it is always one word, whatever characters it holds.
+std::string print_command(const char* command, const char* file) {
+  std::string quoted = "'";
+  for (const char* c = file; *c != '\0'; ++c) {
+    if (*c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += *c;
+    }
+  }
+  quoted += "'";
+  return std::string(command) + " " + quoted + " &";
+}
+
+}  // namespace
+
+void ps_fit_page(int landscape, float& w, float& h) {
+  auto& r = ps.region;
+  float aw = static_cast<float>((r[2] - r[0]) * 0.99);
+  float ah = static_cast<float>((r[3] - r[1]) * 0.99);
+  w *= 72.0f;
+  h *= 72.0f;
+  if (landscape) std::swap(aw, ah);
+  if (!(w > 0)) w = aw;
+  if (!(h > 0)) h = ah;
+  const bool maximize = g_printer->maximize != 0;
+  if (w / h > aw / ah) {
+    const float nw = maximize ? aw : std::min(aw, w);
+    h = h * (nw / w);
+    w = nw;
+  } else {
+    const float nh = maximize ? ah : std::min(ah, h);
+    w = w * (nh / h);
+    h = nh;
+  }
+  ps.fig_widthPS = w;
+  ps.fig_heightPS = h;
+  if (landscape) std::swap(w, h);
+  r[0] = r[0] + ((r[2] - r[0]) - w) / 2;
+  r[1] = r[1] + ((r[3] - r[1]) - h) / 2;
+  r[2] = r[0] + w;
+  r[3] = r[1] + h;
+  if (landscape) std::swap(w, h);
+  w /= 72.0f;
+  h /= 72.0f;
+}
+
+int ps_init(const float* params, int n) {
+  get_pscplot_context();
+  CurrentPrinterParameters& p = *g_printer;
+  ps.region = ps_par.region;
+  const auto& r = ps.region;
+  if (!(r[0] < r[2]) || r[1] >= r[3]) {
+    dmerro(dmfmt("Illegal imageable region: %g %g %g %g", static_cast<double>(r[0]),
+                 static_cast<double>(r[1]), static_cast<double>(r[2]),
+                 static_cast<double>(r[3])));
+    return 0;
+  }
+  const int count = std::clamp(n, 0, kBgrpSize);
+  for (int i = 0; i < count; ++i) bgrp(i + 1) = params[i];
+  fill_printer_defaults();
+
+  ps.fig_xminD = bgrp(bg_dev_xmin);
+  ps.fig_yminD = bgrp(bg_dev_ymin);
+  ps.fig_widthD = bgrp(bg_dev_xmax) - bgrp(bg_dev_xmin);
+  ps.fig_heightD = bgrp(bg_dev_ymax) - bgrp(bg_dev_ymin);
+  float w = ps.fig_widthD * bgrp(bg_raster_x);
+  float h = ps.fig_heightD * bgrp(bg_raster_y);
+  if (ps_par.width > 0) w = ps_par.width;
+  if (p.width > 0) w = p.width;
+  if (ps_par.height > 0) h = ps_par.height;
+  if (p.height > 0) h = p.height;
+  const float h_natural = ps.fig_heightD * bgrp(bg_raster_y);
+  ps_fit_page(p.landscape, w, h);
+  const double per_point = p.rasters / 72.0;
+  ps.fig_widthPS = static_cast<float>(ps.fig_widthPS * per_point);
+  ps.fig_heightPS = static_cast<float>(ps.fig_heightPS * per_point);
+  ps.point_size = ps_par.point_size > 0
+                      ? ps_par.point_size
+                      : bgrp(bg_char_height_dev) * bgrp(bg_raster_y) * 72 * (h / h_natural);
+  ps_reset_pen();
+  if (ps.started) return 1;
+
+  if (p.onefile == 0 && ps.append == 0) dmstat("Starting to make postscript file.");
+  bool generated = false;
+  choose_file_name(generated);
+  const PsStream::Create how = generated ? PsStream::Create::Exclusive : PsStream::Create::Normal;
+  ps.append = ps_par.append != 0 && ::access(ps.file_name, W_OK) == 0 ? ps_par.append : 0;
+  PsStream& out = ps_out();
+  out.close();
+  if (ps.append) {
+    const AppendResult result = ps_append(how);
+    if (result == AppendResult::Failed) return 0;
+    if (result == AppendResult::Appended) {
+      ps.started = 1;
+      put_pscplot_context();
+      return 1;
+    }
+  }
+  ps_par.pver_found = 0;
+  const int nprolog = count_of(ps_par.n_prolog, ps_par.prolog);
+  for (int i = 0; i < nprolog; ++i) {
+    if (has_pver(ps_par.prolog[static_cast<std::size_t>(i)])) ps_par.pver_found = 1;
+  }
+  if (!open_document(out, how)) return 0;
+  write_header(out);
+  write_prolog(out);
+  write_setup(out);
+  ps.page_count = 0;
+  ps.page_pending = 1;
+  ps.started = 1;
+  put_pscplot_context();
+  return 1;
+}
+
+void ps_zejecz() {
+  get_pscplot_context();
+  ps_end_path(0);
+  ps_zflshz();
+}
+
+void ps_zflshz() {
+  get_pscplot_context();
+  ps_end_path(0);
+  ps_out().flush();
+}
+
+void ps_zwrapz() {
+  get_pscplot_context();
+  const CurrentPrinterParameters& p = *g_printer;
+  PsStream& out = ps_out();
+  ps_end_path(0);
+  if (!ps.page_pending) out.put("Z\n");
+  if ((p.onefile != 0 || ps.append != 0) && p.eject_op != 0) {
+    out.flush();
+    ps.page_pending = 1;
+    put_pscplot_context();
+    ps_reset_pen();
+    return;
+  }
+  const int level = ps_dsc_level();
+  out.print("%%%%Trailer\n%%%%Pages: %d\n", ps.page_count);
+  int column = 0;
+  if (level >= 300) {
+    out.put("%%DocumentNeededResources: font");
+    column = 31;
+  } else {
+    out.put("%%DocumentFonts:");
+    column = 16;
+  }
+  const int nfonts = ps_font_count();
+  for (int f = 0; f < nfonts; ++f) {
+    if (!ps_par.font_used[static_cast<std::size_t>(f)]) continue;
+    if (column > 70) {
+      if (level >= 300) {
+        out.put("\n%%+ font");
+        column = 8;
+      } else {
+        out.put("\n%%+");
+        column = 3;
+      }
+    }
+    const std::string& name = ps_par.fonts[static_cast<std::size_t>(f)];
+    out.print(" %s", name.c_str());
+    column += static_cast<int>(name.size()) + 1;
+  }
+  ps_clear_font_flags(true, false);
+  out.put("\nW\n");
+  if (level >= 210) out.put("%%EOF\n");
+  ps.page_count = 0;
+  out.close();
+
+  if (p.postscript_command[0] != '\0' && p.print != 0) {
+    const std::string command = print_command(p.postscript_command, ps.file_name);
+    dmstat(dmfmt("Finished postscript file, executing command \"%s\".", command.c_str()));
+    const int status = std::system(command.c_str());
+    if (status != 0) {
+      dmerro(dmfmt("Possible error in executing that commmand (status=%d).", status));
+    }
+  } else {
+    dmstat(dmfmt("Generated postscript file \"%s\".", ps.file_name));
+  }
+  ps.started = 0;
+  ps.page_pending = 1;
+  put_pscplot_context();
+  ps_reset_pen();
+}
+
+}  // namespace vx

@@ -1,0 +1,93 @@
+// Images: cell values mapped onto the image colour table and written as
+// hexadecimal samples for the prolog's SImage.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "postscript/backend.h"
+#include "postscript/postscript.h"
+#include "printer/params.h"
+
+namespace vx {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Colour index of one cell: 0 for a missing value, 1..ncol over the range.
+int colour_index(float value, float na, float zlo, float scale, int ncol) {
+  if (value == na) return 0;
+  const double v = 1.0 + (static_cast<double>(value) - zlo) * scale;
+  int index = 0;
+  if (std::isnan(v)) {
+    index = 0;
+  } else if (v >= 2147483647.0) {
+    index = 2147483647;
+  } else if (v <= -2147483648.0) {
+    index = -2147483647 - 1;
+  } else {
+    index = static_cast<int>(v);
+  }
+  return std::min(index, ncol);
+}
+
+}  // namespace
+
+void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+               int nx, int ny, int /*nz*/, float& zlo, float& zhi, float na) {
+  ps_begin_page();
+  if (zlo > zhi) std::swap(zlo, zhi);
+  if (zlo == zhi) {
+    zlo = zlo - 0.5f;
+    zhi = zhi + 0.5f;
+  }
+  nx = std::clamp(nx, 0, static_cast<int>(x.size()));
+  ny = std::clamp(ny, 0, static_cast<int>(y.size()));
+  RasterPoint lo, hi;
+  if (nx > 0 && ny > 0) {
+    lo = ps_raster_of(ps_device_x(x[0]), ps_device_y(y[0]));
+    hi = ps_raster_of(ps_device_x(x[static_cast<std::size_t>(nx - 1)]),
+                      ps_device_y(y[static_cast<std::size_t>(ny - 1)]));
+  }
+  const int ncol = ps_par.n_icolors;
+  const int digits = ncol < 16 ? 1 : 2;
+  const float scale = static_cast<float>(ncol) / (zhi - zlo);
+  const int columns = std::max(nx - 1, 0);
+  const int rows = std::max(ny - 1, 0);
+  const bool filler = digits == 1 && columns % 2 == 1;
+
+  PsStream& out = ps_out();
+  out.put("gsave\n");
+  out.print("%d %d translate\n", lo.x, lo.y);
+  out.print("%ld %ld scale\n", static_cast<long>(hi.x) - lo.x, static_cast<long>(hi.y) - lo.y);
+  out.print("%d %d %d\n", nx - 1, ny - 1, 4 * digits);
+  const bool level3 = ps_dsc_level() >= 300;
+  if (level3) {
+    out.print("%%%%BeginData: %d Hex Lines\n", ny);
+  } else {
+    const long row_bytes = static_cast<long>(columns) * digits + (filler ? 1 : 0) + 1;
+    out.print("%%%%BeginBinary: %ld\n", 7 + rows * row_bytes);
+  }
+  out.put("SImage\n");
+  std::string row;
+  for (int j = 0; j < rows; ++j) {
+    row.clear();
+    for (int i = 0; i < columns; ++i) {
+      // A cell the matrix does not hold is drawn as missing.
+      const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(i);
+      const int v = k < z.size() ? colour_index(z[k], na, zlo, scale, ncol) : 0;
+      const auto bits = static_cast<unsigned>(v);
+      if (digits == 2) row += kHexDigits[(bits >> 4) & 0xf];
+      row += kHexDigits[bits & 0xf];
+    }
+    if (filler) row += '0';
+    row += '\n';
+    out.put(row);
+  }
+  out.put(level3 ? "%%EndData\n" : "%%EndBinary\n");
+  out.put("grestore % end image\n");
+}
+
+}  // namespace vx

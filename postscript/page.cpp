@@ -1,0 +1,162 @@
+// Page starts, lazy parameter emission, path ends and string literals.
+#include <algorithm>
+#include <string>
+
+#include "postscript/backend.h"
+#include "postscript/fonts.h"
+#include "printer/params.h"
+
+namespace vx {
+
+namespace {
+
+struct ParamOperator {
+  int first;
+  int count;
+  const char* name;
+};
+
+// The runs of bgrp that reach the document, each through its own setter.
+constexpr ParamOperator kParamOperators[] = {
+    {bg_line_type, 1, "St"},      {bg_line_width, 1, "Sw"},    {bg_colour, 1, "SC"},
+    {bg_string_angle, 1, "Sr"},   {bg_plot_char, 1, "Sp"},     {bg_cex, 1, "Sx"},
+    {bg_plot_x1, 4, "So"},        {bg_fig_x1, 4, "Sg"},        {bg_char_angle, 1, "Sh"},
+    {bg_clip_to_figure, 1, "Sd"}, {bg_font, 1, "Sf"},
+};
+
+bool run_changed(const ParamOperator& op) {
+  for (int k = op.first; k < op.first + op.count; ++k) {
+    if (bgrp(k) != current_am(k)) return true;
+  }
+  return false;
+}
+
+// Font index of bgrp(79): font 1 is the first; -1 when there is none to use.
+int font_index(int nfonts) {
+  if (nfonts <= 0) return -1;
+  const double v = static_cast<double>(bgrp(bg_font)) - 0.5;
+  if (!(v > -1.0)) return -1;  // negative (or not a number): no font
+  const double wrapped = v < 2147483647.0 ? v : 2147483647.0;
+  return static_cast<int>(wrapped) % nfonts;
+}
+
+void declare_font(int f) {
+  ps_par.font_used[static_cast<std::size_t>(f)] = 1;
+  char& on_page = ps_par.font_on_page[static_cast<std::size_t>(f)];
+  if (on_page) return;
+  const std::string& name = ps_par.fonts[static_cast<std::size_t>(f)];
+  const int level = ps_dsc_level();
+  if (level >= 300) {
+    ps_out().print("%%%%IncludeResource: font %s\n", name.c_str());
+  } else if (level >= 210) {
+    ps_out().print("%%%%IncludeFont: %s\n", name.c_str());
+  }
+  on_page = 1;
+}
+
+}  // namespace
+
+int ps_dsc_level() { return ps_par.dsc_level; }
+
+int ps_font_count() {
+  const int n = std::clamp(ps_par.n_fonts, 0, static_cast<int>(ps_par.fonts.size()));
+  const auto size = static_cast<std::size_t>(n);
+  if (ps_par.font_used.size() < size) ps_par.font_used.resize(size, 0);
+  if (ps_par.font_on_page.size() < size) ps_par.font_on_page.resize(size, 0);
+  return n;
+}
+
+void ps_clear_font_flags(bool used, bool on_page) {
+  const auto n = static_cast<std::size_t>(ps_font_count());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (used) ps_par.font_used[i] = 0;
+    if (on_page) ps_par.font_on_page[i] = 0;
+  }
+}
+
+void ps_begin_page() {
+  get_pscplot_context();
+  if (!ps.page_pending) {
+    ps_emit_params(0);
+    return;
+  }
+  PsStream& out = ps_out();
+  ++ps.page_count;
+  out.print("\n%%%%Page: %d %d\n", ps.page_count, ps.page_count);
+  if (ps_dsc_level() >= 300) {
+    out.print("%%%%PageOrientation: %s\n", g_printer->landscape != 0 ? "Landscape" : "Portrait");
+  }
+  ps_clear_font_flags(false, true);
+  out.put("A\n");
+  ps_emit_params(1);
+  ps.page_pending = 0;
+  put_pscplot_context();
+}
+
+void ps_emit_params(int all) {
+  PsStream& out = ps_out();
+  bool first = true;
+  for (const ParamOperator& op : kParamOperators) {
+    if (!all && !run_changed(op)) continue;
+    if (first) {
+      ps_end_path(0);
+      ps_reset_pen();
+      first = false;
+    }
+    if (op.first == bg_font) {
+      const int f = font_index(ps_font_count());
+      if (f >= 0) declare_font(f);
+    }
+    for (int k = op.first; k < op.first + op.count; ++k) {
+      current_am(k) = bgrp(k);
+      out.print("%g ", static_cast<double>(bgrp(k)));
+    }
+    out.print("%s\n", op.name);
+  }
+}
+
+void ps_end_path(int limit) {
+  if (ps.pen.count <= limit) return;
+  if (limit > 0) {
+    ps_out().print("C %% limitcheck avoid max=%d\n", limit);
+  } else if (limit == 0) {
+    ps_out().put("E\n");
+  }
+  ps_reset_pen();
+}
+
+void ps_string(const char* bytes, int n) {
+  PsStream& out = ps_out();
+  out.put('(');
+  for (int i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 32 || c >= 127) {
+      out.print("\\%03o", static_cast<unsigned>(c));
+    } else {
+      if (c == '(' || c == ')' || c == '\\') out.put('\\');
+      out.put(static_cast<char>(c));
+    }
+  }
+  out.put(')');
+}
+
+void ps_mark_fonts(std::string_view text) {
+  const int n = ps_font_count();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\n') ++j;
+    if (j > i) {
+      const std::string_view word = text.substr(i, j - i);
+      for (int f = 0; f < n; ++f) {
+        if (ps_par.fonts[static_cast<std::size_t>(f)] == word) {
+          ps_par.font_used[static_cast<std::size_t>(f)] = 1;
+        }
+      }
+    }
+    i = j;
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,168 @@
+// Paths in the page body: raster conversion, relative steps, moves and lines,
+// polylines, polygons (with the rectangle shortcut) and segments.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "postscript/backend.h"
+#include "postscript/postscript.h"
+#include "printer/params.h"
+
+namespace vx {
+
+namespace {
+
+// Truncation toward zero that stays inside the int range.
+int trunc_to_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+int usable(int n, std::size_t a, std::size_t b) {
+  const auto limit = static_cast<int>(std::min(a, b));
+  return std::clamp(n, 0, limit);
+}
+
+// Four or five raster corners forming an axis-aligned rectangle.
+bool is_rectangle(const std::vector<RasterPoint>& p) {
+  if (p.size() == 5 && !(p[4] == p[0])) return false;
+  if (p[0].x == p[2].x || p[0].y == p[2].y || p[1].x == p[3].x || p[1].y == p[3].y) return false;
+  const bool vertical_first =
+      p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  const bool horizontal_first =
+      p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  return vertical_first || horizontal_first;
+}
+
+}  // namespace
+
+float ps_device_x(float x) {
+  return static_cast<float>(static_cast<double>(x) * bgrp(bg_x_scale) + bgrp(bg_x_offset));
+}
+
+float ps_device_y(float y) {
+  return static_cast<float>(static_cast<double>(y) * bgrp(bg_y_scale) + bgrp(bg_y_offset));
+}
+
+RasterPoint ps_raster_of(float xd, float yd) {
+  const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
+  const double y = (static_cast<double>(yd) - ps.fig_yminD) / ps.fig_heightD * ps.fig_heightPS;
+  return {trunc_to_int(x + 0.5), trunc_to_int(y + 0.5)};
+}
+
+int ps_to_raster(float xd, float yd, int force) {
+  ps.previous = ps.current;
+  ps.current = ps_raster_of(xd, yd);
+  return force != 0 || !(ps.current == ps.previous);
+}
+
+void ps_rel_step() {
+  PsStream& out = ps_out();
+  const long dx = static_cast<long>(ps.current.x) - ps.previous.x;
+  const long dy = static_cast<long>(ps.current.y) - ps.previous.y;
+  if (dx == 0) {
+    out.print(dy >= 0 ? "%ld y\n" : "%ld z\n", std::labs(dy));
+  } else if (dy == 0) {
+    out.print(dx > 0 ? "%ld x\n" : "%ld w\n", std::labs(dx));
+  } else if (dx > 0) {
+    out.print(dy > 0 ? "%ld %ld h\n" : "%ld %ld j\n", dx, std::labs(dy));
+  } else {
+    out.print(dy > 0 ? "%ld %ld k\n" : "%ld %ld l\n", -dx, std::labs(dy));
+  }
+}
+
+void ps_zseekz(float x, float y) {
+  ps_begin_page();
+  PsPen& pen = ps.pen;
+  const bool was_lost = pen.lost != 0;
+  if (!ps_to_raster(x, y, pen.lost)) {
+    pen.moved = 1;
+    pen.lost = 0;
+    return;
+  }
+  if (pen.relative && !was_lost) {
+    ps_rel_step();
+  } else {
+    ps_out().print("%d %d m\n", ps.current.x, ps.current.y);
+  }
+  ++pen.count;
+  ps_end_path(ps_par.path_limit);
+  pen.moved = 1;
+  pen.lost = 0;
+}
+
+void ps_zlinez(float x, float y) {
+  ps_begin_page();
+  PsPen& pen = ps.pen;
+  if (pen.lost) ps_out().print("%d %d M\n", ps.current.x, ps.current.y);
+  if (!ps_to_raster(x, y, pen.moved)) {
+    pen.lost = 0;
+    return;
+  }
+  ps_rel_step();
+  ++pen.count;
+  ps_end_path(ps_par.path_limit);
+  pen.moved = 0;
+  pen.lost = 0;
+}
+
+void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
+             const char* rect_op, int polygon) {
+  ps_begin_page();
+  n = usable(n, x.size(), y.size());
+  if ((n == 5 || (n == 4 && polygon)) && rect_op != nullptr && rect_op[0] != '\0') {
+    std::vector<RasterPoint> corners;
+    for (int i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      corners.push_back(ps_raster_of(ps_device_x(x[k]), ps_device_y(y[k])));
+    }
+    if (is_rectangle(corners)) {
+      const long width = std::labs(static_cast<long>(corners[0].x) - corners[2].x);
+      const long height = std::labs(static_cast<long>(corners[0].y) - corners[2].y);
+      ps_out().print("%ld %ld %d %d %s\n", width, height, std::min(corners[0].x, corners[2].x),
+                     std::min(corners[0].y, corners[2].y), rect_op);
+      ps_reset_pen();
+      return;
+    }
+  }
+  if (n <= 1) return;
+  ps_out().put("B\n");
+  ps_end_path(0);
+  ps_zseekz(ps_device_x(x[0]), ps_device_y(y[0]));
+  for (int i = 1; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    ps_zlinez(ps_device_x(x[k]), ps_device_y(y[k]));
+  }
+  ps_out().print("%s\n", end_op);
+  ps_reset_pen();
+}
+
+void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
+  ps.pen.relative = 0;
+  ps_path(x, y, n, "E", "c", 0);
+}
+
+void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
+  ps_path(x, y, n, "F", "b", 1);
+}
+
+void pslins(std::span<const float> x, std::span<const float> y, int n) { ps_zlinsz(x, y, n); }
+
+void pspoly(std::span<const float> x, std::span<const float> y, int n) { ps_zpolyz(x, y, n); }
+
+void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
+               std::span<const float> y1, int n) {
+  ps_begin_page();
+  n = usable(usable(n, x0.size(), y0.size()), x1.size(), y1.size());
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    ps_zseekz(ps_device_x(x0[k]), ps_device_y(y0[k]));
+    ps_zlinez(ps_device_x(x1[k]), ps_device_y(y1[k]));
+  }
+  ps_zflshz();
+}
+
+}  // namespace vx

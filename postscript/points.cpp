@@ -1,0 +1,37 @@
+// Points: plotting symbols through the shared symbol rule, or a character
+// marked at every point by the prolog's marking procedure.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/symbols.h"
+#include "postscript/backend.h"
+#include "postscript/postscript.h"
+
+namespace vx {
+
+void psmark(std::span<const float> x, std::span<const float> y, int n, int s) {
+  const SymbolRoutines routines{pslins, pspoly, 0.4f * bgrp(bg_char_height_in)};
+  mark_symbols(x, y, n, s, routines);
+}
+
+void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
+  const float p = bgrp(bg_plot_char);
+  const int c = std::isnan(p) ? -1 : static_cast<int>(std::clamp(p, -1.0f, 1e6f));
+  ps_begin_page();
+  if (c < 32) {
+    psmark(x, y, n, c);
+    return;
+  }
+  n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));
+  ps.pen.relative = 1;
+  ps_out().put(c == '*' ? "/Bu Pu B\n" : "/Pc Pu B\n");
+  ps_reset_pen();
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    ps_zseekz(ps_device_x(x[k]), ps_device_y(y[k]));
+  }
+  ps.pen.relative = 0;
+  ps_out().put("Pd\n");
+}
+
+}  // namespace vx

@@ -1,0 +1,197 @@
+// The accessors of the current printer parameters.  Setters return 1 when
+// they stored the value and 0 when they refused it.  Getters resolve an
+// unset field (-1 or the empty string) from the host's PostScript settings
+// when the method is "postscript", then from the environment, then from a
+// built-in default, each as its comment says.
+#include <cstring>
+
+#include "printer/params.h"
+#include "printer/printer.h"
+
+namespace vx {
+
+namespace {
+
+// What the accessors keep between calls.
+struct AccessorState {
+  char papersize_name[16] = "";  // PrGetPapersize's result
+};
+AccessorState accessor_state;
+
+// The method names PrSetMethod accepts, in the order they are matched.
+constexpr const char* kMethods[] = {"laserjet", "postscript", "sun_rasterfile", "X10_screendump",
+                                    "X11_screendump"};
+
+bool postscript_method() { return std::strcmp(PrGetMethod(), "postscript") == 0; }
+
+// Setters of a flag refuse values below -1 (-1 unsets the field).
+int set_flag(int& field, int v) {
+  if (v < -1) return 0;
+  field = v;
+  return 1;
+}
+
+}  // namespace
+
+int PrSetMethod(const char* name) {
+  if (name == nullptr) return 0;
+  if (name[0] == '\0') {
+    g_printer->method[0] = '\0';
+    return 1;
+  }
+  for (const char* method : kMethods) {
+    if (std::strncmp(name, method, 3) == 0) {
+      copy_field(g_printer->method, method);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Unset: the environment's method, else "postscript"; stored once found.
+const char* PrGetMethod() {
+  if (g_printer->method[0] == '\0') {
+    const char* method = env_method();
+    copy_field(g_printer->method, method != nullptr ? method : "postscript");
+  }
+  return g_printer->method;
+}
+
+const char* PrGetPrinterType() {
+  const char* method = g_printer->method;
+  return std::strcmp(method, "laserjet") == 0 || std::strcmp(method, "postscript") == 0 ? method
+                                                                                        : nullptr;
+}
+
+int PrSetCommand(const char* s) {
+  if (s == nullptr) return 0;
+  copy_field(g_printer->laserjet_command, s);
+  copy_field(g_printer->postscript_command, s);
+  return 1;
+}
+
+int PrSetLaserJetCommand(const char* s) {
+  if (s == nullptr) return 0;
+  copy_field(g_printer->laserjet_command, s);
+  return 1;
+}
+
+int PrSetPostScriptCommand(const char* s) {
+  if (s == nullptr) return 0;
+  copy_field(g_printer->postscript_command, s);
+  return 1;
+}
+
+// Unset: the environment's command, else "lpr -h -r".
+const char* PrGetLaserJetCommand() {
+  if (g_printer->laserjet_command[0] != '\0') return g_printer->laserjet_command;
+  const char* command = env_laserjet_print_command();
+  return command != nullptr ? command : "lpr -h -r";
+}
+
+// Unset: the host's command with the postscript method, else empty.
+const char* PrGetPostScriptCommand() {
+  if (g_printer->postscript_command[0] == '\0' && postscript_method() && ps_par.command &&
+      !ps_par.command->empty()) {
+    return ps_par.command->c_str();
+  }
+  return g_printer->postscript_command;
+}
+
+int PrSetOutputFilename(const char* s) {
+  if (s == nullptr) return 0;
+  copy_field(g_printer->file, s);
+  return 1;
+}
+
+int PrSetOutputTempfilename(const char* s) {
+  if (s == nullptr) return 0;
+  copy_field(g_printer->tempfile, s);
+  return 1;
+}
+
+const char* PrGetOutputFilename() { return g_printer->file; }
+
+// Unset: the host's output file template with the postscript method, else empty.
+const char* PrGetOutputTempfilename() {
+  if (g_printer->tempfile[0] == '\0' && postscript_method() && ps_par.outfile &&
+      !ps_par.outfile->empty()) {
+    return ps_par.outfile->c_str();
+  }
+  return g_printer->tempfile;
+}
+
+int PrSetLandscapeMode() { return set_flag(g_printer->landscape, 1); }
+int PrSetPortraitMode() { return set_flag(g_printer->landscape, 0); }
+int PrSetLandscapeFlag(int v) { return set_flag(g_printer->landscape, v); }
+
+// Unset: the host's horizontal with the postscript method, else the
+// environment's orientation, else landscape.
+int PrGetLandscapeMode() {
+  if (g_printer->landscape != -1) return g_printer->landscape;
+  if (postscript_method()) return ps_par.horizontal;
+  const int env = env_horizontal();
+  return env != -1 ? env : 1;
+}
+
+int PrSetOneOutputFile() { return set_flag(g_printer->onefile, 1); }
+int PrSetTempOutputFiles() { return set_flag(g_printer->onefile, 0); }
+int PrSetOnefileFlag(int v) { return set_flag(g_printer->onefile, v); }
+
+// Unset: the host's onefile with the postscript method, else unset.
+int PrGetOnefile() {
+  if (g_printer->onefile != -1) return g_printer->onefile;
+  return postscript_method() ? ps_par.onefile : -1;
+}
+
+int PrSetPrintFiles() { return set_flag(g_printer->print, 1); }
+int PrSetDontPrintFiles() { return set_flag(g_printer->print, 0); }
+int PrSetPrintFilesFlag(int v) { return set_flag(g_printer->print, v); }
+int PrGetPrintFiles() { return g_printer->print; }
+
+int PrSetMaximize() { return set_flag(g_printer->maximize, 1); }
+int PrSetDontMaximize() { return set_flag(g_printer->maximize, 0); }
+int PrSetMaximizeFlag(int v) { return set_flag(g_printer->maximize, v); }
+
+// Unset: the host's maximize with the postscript method, else unset.
+int PrGetMaximize() {
+  if (g_printer->maximize != -1) return g_printer->maximize;
+  return postscript_method() ? ps_par.maximize : -1;
+}
+
+int PrSetRasters(int v) {
+  if (v != -1 && v != 75 && v != 100 && v != 150 && v != 300) return 0;
+  g_printer->rasters = v;
+  return 1;
+}
+
+// Unset: the host's rasters with the postscript method, else the
+// environment's LaserJet resolution, else 75.
+int PrGetRasters() {
+  if (g_printer->rasters != -1) return g_printer->rasters;
+  if (postscript_method()) return ps_par.rasters;
+  const int env = env_laserjet_dpi();
+  return env != -1 ? env : 75;
+}
+
+int PrSetPapersize(const char* name) { return paper_to_ljcode(name, g_printer->papersize); }
+
+// The name of the paper code, valid until the next call.
+const char* PrGetPapersize() {
+  if (ljcode_to_paper(g_printer->papersize, accessor_state.papersize_name) == 0) return "";
+  return accessor_state.papersize_name;
+}
+
+int PrSetPrintgraphFlag(int v) {
+  g_printer->do_printgraph = v;
+  return 1;
+}
+int PrGetPrintgraphFlag() { return g_printer->do_printgraph; }
+
+int PrSetEjectOp(int v) {
+  g_printer->eject_op = v;
+  return 1;
+}
+int PrGetEjectOp() { return g_printer->eject_op; }
+
+}  // namespace vx

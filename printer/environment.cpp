@@ -1,0 +1,86 @@
+// The printgraph environment variables.  Each call reads the environment
+// afresh; an unrecognised value is reported and counts as not given.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/diag.h"
+#include "printer/printer.h"
+
+namespace vx {
+
+namespace {
+
+// The method names in the order they are matched.
+constexpr const char* kMethods[] = {"postscript", "laserjet", "sun_rasterfile", "X10_screendump",
+                                    "X11_screendump"};
+
+// The LaserJet resolutions, accepted only as these exact texts.
+struct Resolution {
+  const char* text;
+  int dpi;
+};
+constexpr Resolution kResolutions[] = {{"75", 75}, {"100", 100}, {"150", 150}, {"300", 300}};
+
+}  // namespace
+
+int env_horizontal() {
+  const char* value = std::getenv("VX_PRINT_ORIENTATION");
+  if (value == nullptr) return -1;
+  if (value[0] == 'p') return 0;
+  if (value[0] == 'l') return 1;
+  dmerro(dmfmt(
+      "Environment variable VX_PRINT_ORIENTATION is set to \"%s\".  It should be set to either "
+      "\"landscape\" or \"portrait\".",
+      value));
+  return -1;
+}
+
+int env_laserjet_dpi() {
+  const char* value = std::getenv("VX_LASERJET_DPI");
+  if (value == nullptr) return -1;
+  for (const Resolution& r : kResolutions) {
+    if (std::strcmp(value, r.text) == 0) return r.dpi;
+  }
+  dmerro(dmfmt(
+      "Environment variable VX_LASERJET_DPI is set to \"%s\".  It should be set to \"75\", "
+      "\"100\", \"150\", or \"300\".",
+      value));
+  return -1;
+}
+
+int env_onefile() {
+  const char* value = std::getenv("VX_PRINTGRAPH_ONEFILE");
+  if (value == nullptr) return -1;
+  if (value[0] == 'y') return 1;
+  if (value[0] == 'n') return 0;
+  dmerro(dmfmt(
+      "Environment variable VX_PRINTGRAPH_ONEFILE is set to \"%s\".  It should be set to either "
+      "\"yes\" or \"no\".",
+      value));
+  return -1;
+}
+
+const char* env_method() {
+  const char* value = std::getenv("VX_PRINTGRAPH_METHOD");
+  if (value == nullptr) return nullptr;
+  for (const char* method : kMethods) {
+    if (std::strncmp(value, method, 5) == 0) return method;
+  }
+  dmerro(dmfmt(
+      "Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
+      "\"postscript\", \"laserjet\" or \"sun_rasterfile\".",
+      value));
+  return nullptr;
+}
+
+const char* env_postscript_print_command() {
+  const char* value = std::getenv("VX_POSTSCRIPT_PRINT_COMMAND");
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+const char* env_laserjet_print_command() {
+  const char* value = std::getenv("VX_LASERJET_PRINT_COMMAND");
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+}  // namespace vx

@@ -1,0 +1,44 @@
+// The printgraph request: the option string applies to this one printgraph,
+// the display list is replayed into the chosen printer file, and the printer
+// parameters are put back as they were, also when the replay is abandoned.
+#include <cstring>
+
+#include "core/diag.h"
+#include "dpylist/display_list.h"
+#include "printer/params.h"
+#include "printer/printer.h"
+
+namespace vx {
+
+namespace {
+
+// Puts the saved printer parameters back when the printgraph ends.
+class RestoreParameters {
+ public:
+  RestoreParameters() { save_pparms(); }
+  ~RestoreParameters() { restore_pparms(); }
+  RestoreParameters(const RestoreParameters&) = delete;
+  RestoreParameters& operator=(const RestoreParameters&) = delete;
+};
+
+}  // namespace
+
+int zsavez(const char* options) {
+  to_printer(options);
+  return 0;
+}
+
+void to_printer(const char* options) {
+  const RestoreParameters restore;
+  pparms(options);
+  const char* method = PrGetMethod();
+  if (std::strcmp(method, "laserjet") == 0) {
+    to_laserjet();
+  } else if (std::strcmp(method, "postscript") == 0) {
+    to_postscript();
+  } else {
+    dmerro(dmfmt("Cannot use printgraph method \"%s\".", method));
+  }
+}
+
+}  // namespace vx

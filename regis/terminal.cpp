@@ -1,0 +1,99 @@
+#include "regis/terminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "core/interrupt.h"
+
+namespace vx {
+
+void term_write(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  while (n > 0) {
+    const ssize_t w = ::write(kTerminalOut, p, n);
+    if (w < 0) {
+      if (errno != EINTR) break;
+      check_interrupt();
+      continue;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    check_interrupt();
+  }
+  check_interrupt();
+}
+
+long term_read(int fd, char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, n);
+    if (r < 0 && errno == EINTR) {
+      check_interrupt();
+      continue;
+    }
+    check_interrupt();
+    return static_cast<long>(r);
+  }
+}
+
+long term_read_line(int fd, std::span<char> buf) {
+  if (buf.empty()) return -1;
+  const std::size_t room = buf.size() - 1;
+  std::size_t kept = 0;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    if (term_read(fd, &c, 1) != 1) break;
+    any = true;
+    if (kept < room) buf[kept++] = c;
+    if (c == '\n') break;
+  }
+  buf[kept] = '\0';
+  return any ? static_cast<long>(kept) : -1;
+}
+
+char* TermText::reserve(std::size_t extra) {
+  const std::size_t need = size_ + extra;
+  if (heap_.empty()) {
+    if (need <= kInline) return inline_.data() + size_;
+    heap_.resize(need < 2 * kInline ? 2 * kInline : need);
+    std::memcpy(heap_.data(), inline_.data(), size_);
+  } else if (need > heap_.size()) {
+    heap_.resize(need < 2 * heap_.size() ? 2 * heap_.size() : need);
+  }
+  return heap_.data() + size_;
+}
+
+TermText& TermText::put(std::string_view s) {
+  char* out = reserve(s.size());
+  if (!s.empty()) std::memcpy(out, s.data(), s.size());
+  size_ += s.size();
+  return *this;
+}
+
+TermText& TermText::put(char c) {
+  *reserve(1) = c;
+  ++size_;
+  return *this;
+}
+
+TermText& TermText::num(long v) {
+  constexpr std::size_t kDigits = 24;
+  char* out = reserve(kDigits);
+  const auto res = std::to_chars(out, out + kDigits, v);
+  size_ += static_cast<std::size_t>(res.ptr - out);
+  return *this;
+}
+
+TermText& TermText::point(int x, int y) { return put('[').num(x).put(',').num(y).put(']'); }
+
+void TermText::send() {
+  const std::string_view text = view();
+  size_ = 0;
+  term_write(text);
+}
+
+}  // namespace vx

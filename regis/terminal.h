@@ -1,0 +1,64 @@
+// The terminal writer.  Every primitive builds its whole text in one
+// TermText and sends it with one write call on standard error, so output is
+// never held back inside the driver and a vector costs one system call.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// The terminal: ReGIS and ANSI output go to standard error, input comes from
+// standard input.
+inline constexpr int kTerminalOut = 2;
+inline constexpr int kTerminalIn = 0;
+
+// Writes text to the terminal, retrying partial writes and EINTR.  A pending
+// interrupt ends the request after each write (write errors are not checked).
+void term_write(std::string_view text);
+
+// One read call on fd, repeated only when a signal other than a pending
+// interrupt broke it off; a pending interrupt ends the request.  Returns the
+// read's result.
+long term_read(int fd, char* buf, std::size_t n);
+
+// Reads one line from fd a byte at a time, so nothing after its newline is
+// taken from the stream.  At most buf.size() - 1 bytes are kept (newline
+// included) and NUL-terminated; the rest of an over-long line is read and
+// dropped.  Returns the number of bytes kept, or -1 when end of input or an
+// error came before any byte.
+long term_read_line(int fd, std::span<char> buf);
+
+// The text of one terminal write: short texts stay in the object, long ones
+// (polygons, menus) grow on the heap.
+class TermText {
+ public:
+  TermText() = default;
+  TermText(const TermText&) = delete;
+  TermText& operator=(const TermText&) = delete;
+
+  TermText& put(std::string_view s);
+  TermText& put(char c);
+  TermText& num(long v);
+  // "[x,y]", the ReGIS coordinate pair.
+  TermText& point(int x, int y);
+
+  std::string_view view() const { return {data(), size_}; }
+  // Write the text in one call and empty the buffer.
+  void send();
+
+ private:
+  static constexpr std::size_t kInline = 112;
+  char* data() { return heap_.empty() ? inline_.data() : heap_.data(); }
+  const char* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+  char* reserve(std::size_t extra);
+
+  std::array<char, kInline> inline_{};
+  std::vector<char> heap_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace vx

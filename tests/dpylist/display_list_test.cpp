@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/bgrp.h"
+#include "dpylist/display_list.h"
+#include "dpylist/list.h"
+
+namespace vx {
+namespace {
+
+// Each test starts with no current list and a recognisable live block.
+class DisplayListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    delete_displaylist(set_displaylist(nullptr));
+    for (int i = 1; i <= kBgrpSize; ++i) bgrp(i) = 0.5f + static_cast<float>(i);
+    live_ = g_bgrp;
+  }
+  void TearDown() override { delete_displaylist(set_displaylist(nullptr)); }
+
+  static std::vector<int> types() {
+    std::vector<int> out;
+    if (get_displaylist() != nullptr)
+      for (const auto& e : get_displaylist()->entries) out.push_back(e.type());
+    return out;
+  }
+  template <class T>
+  static T& only_entry() {
+    EXPECT_EQ(get_displaylist()->entries.size(), 1u);
+    return std::get<T>(get_displaylist()->entries.front().payload);
+  }
+
+  std::array<float, kBgrpSize> live_{};
+};
+
+TEST_F(DisplayListTest, NewPageSnapshotReplaysTheFinishedPage) {
+  std::vector<float> initial(130);
+  std::iota(initial.begin(), initial.end(), 1000.0f);
+  dinitz(initial, 130);
+  const std::vector<float> x{1, 2}, y{3, 4};
+  dlinsz(x, y, 2);
+  const std::vector<float> change{8.0f, 2.0f};
+  ddiffz(change, 2);
+
+  dejecz();
+
+  const auto& snap = only_entry<ParSetEntry>();
+  ASSERT_EQ(snap.n, 200);
+  ASSERT_EQ(snap.values.size(), 200u);
+  for (int i = 1; i <= 130; ++i) {
+    const float want = i == 8 ? 2.0f : i == 96 ? -1.0f : initial[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(snap.values[static_cast<std::size_t>(i - 1)], want) << i;
+  }
+  for (int i = 131; i <= 200; ++i)
+    EXPECT_EQ(snap.values[static_cast<std::size_t>(i - 1)], live_[static_cast<std::size_t>(i - 1)])
+        << i;
+  EXPECT_EQ(g_bgrp, live_);  // the live block, element 96 included, is untouched
+}
+
+TEST_F(DisplayListTest, PageStartedByDrawingSnapshotsLiveBlockThenSecondEjectSilences) {
+  const std::vector<float> x{1}, y{2};
+  dpntsz(x, y, 1);
+  dejecz();
+  const std::vector<float> first = only_entry<ParSetEntry>().values;
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), live_.begin()));
+
+  dejecz();
+  const auto& second = only_entry<ParSetEntry>();
+  for (int i = 1; i <= 200; ++i) {
+    const float want = i == bg_message_control ? -1.0f : first[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(second.values[static_cast<std::size_t>(i - 1)], want) << i;
+  }
+  EXPECT_EQ(g_bgrp, live_);
+}
+
+TEST_F(DisplayListTest, EjectWithoutListCreatesOneSnapshot) {
+  dejecz();
+  ASSERT_NE(get_displaylist(), nullptr);
+  EXPECT_EQ(only_entry<ParSetEntry>().n, 200);
+}
+
+TEST_F(DisplayListTest, RecordersCopyArgumentsExactly) {
+  std::vector<float> x{1, 2, 3}, y{4, 5, 6};
+  dlinsz(x, y, 3);
+  x[0] = 99;  // the entry holds its own copy
+  dlinsz({}, {}, 0);
+  dtextz(0.25f, 0.75f, "abc", 3, 0.5f);
+  const std::vector<float> z{7, 8};
+  dimagz(x, y, z, 3, 2, 2, 0.0f, 1.0f, -9.0f);
+
+  EXPECT_EQ(types(), (std::vector<int>{DL_LINES, DL_LINES, DL_TEXT, DL_IMAGE}));
+  auto it = get_displaylist()->entries.begin();
+  const auto& lines = std::get<LinesEntry>(it->payload);
+  EXPECT_EQ(lines.x, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(lines.y, (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(lines.n, 3);
+  // 8 bytes a point: the arrays are sized by the count, not grown.
+  EXPECT_EQ(lines.x.capacity(), 3u);
+  EXPECT_EQ(lines.y.capacity(), 3u);
+
+  const auto& empty = std::get<LinesEntry>((++it)->payload);
+  EXPECT_TRUE(empty.x.empty() && empty.y.empty());
+  EXPECT_EQ(empty.n, 0);
+
+  const auto& text = std::get<TextEntry>((++it)->payload);
+  EXPECT_EQ(std::string(text.text.begin(), text.text.end()), std::string("abc\0", 4));
+  EXPECT_EQ(text.n, 3);
+  EXPECT_EQ(text.x, 0.25f);
+  EXPECT_EQ(text.y, 0.75f);
+  EXPECT_EQ(text.adj, 0.5f);
+
+  const auto& image = std::get<ImageEntry>((++it)->payload);
+  EXPECT_EQ(image.x, (std::vector<float>{99, 2, 3}));
+  EXPECT_EQ(image.y, (std::vector<float>{4, 5}));
+  EXPECT_EQ(image.z, (std::vector<float>{7, 8}));
+  EXPECT_EQ(image.missing, -9.0f);
+}
+
+TEST_F(DisplayListTest, ShortSourceArraysAreNotReadPastTheirEnd) {
+  const std::vector<float> x{1}, y{2};
+  dsegsz(x, y, x, y, 3);
+  const auto& seg = only_entry<SegmentsEntry>();
+  EXPECT_EQ(seg.n, 3);
+  EXPECT_EQ(seg.x1, (std::vector<float>{1, 0, 0}));
+  EXPECT_EQ(seg.y2, (std::vector<float>{2, 0, 0}));
+}
+
+struct SpinFixture {
+  std::vector<float> data{1, 2, 3, 4, 5, 6};  // 2 rows by 3 columns
+  std::vector<int> col_offsets{0, 1, 3};
+  std::vector<char> col_text{'a', 'b', 'c', 'd', 'e', 'f'};
+  std::vector<int> row_offsets{0, 2};
+  std::vector<char> row_text{'r', '1', 'r', '2'};
+  std::vector<int> work{0, 0};
+  std::vector<int> sel{1, 0};
+};
+
+TEST_F(DisplayListTest, SpinRecordSignExtendsAxisAndOwnsZeroPlot) {
+  SpinFixture f;
+  SpinEntry& spin = dspinz(f.data, 2, 3, 6, f.col_offsets, f.col_text, '\xff', f.sel, 1);
+  ASSERT_EQ(types(), std::vector<int>{DL_SPIN});
+  EXPECT_EQ(&spin, std::get<std::unique_ptr<SpinEntry>>(get_displaylist()->entries.back().payload).get());
+  EXPECT_EQ(*spin.axis, -1);
+  EXPECT_EQ(*spin.flag, 1);
+  EXPECT_EQ(*spin.nr, 2);
+  EXPECT_EQ(*spin.nc, 3);
+  EXPECT_EQ(*spin.clen, 6);
+  EXPECT_EQ(spin.data, f.data);
+  EXPECT_EQ(spin.col_offsets, f.col_offsets);
+  EXPECT_EQ(spin.col_text, f.col_text);
+  EXPECT_EQ(spin.sel, f.sel);
+  EXPECT_EQ(spin.plot.nr, spin.nr.get());
+  EXPECT_EQ(spin.plot.nc, spin.nc.get());
+  EXPECT_EQ(spin.plot.values, std::vector<int>(6, 0));
+  for (const auto& row : spin.plot.matrix) EXPECT_EQ(*row, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(*spin.plot.c3 + *spin.plot.c4 + *spin.plot.c5 + *spin.plot.c8, 0);
+
+  // Later entries leave the record (and the references into it) in place.
+  for (int i = 0; i < 100; ++i) dlinsz({}, {}, 0);
+  *spin.nr = 5;
+  EXPECT_EQ(*std::get<std::unique_ptr<SpinEntry>>(get_displaylist()->entries.front().payload)->plot.nr, 5);
+}
+
+TEST_F(DisplayListTest, BrushRecordCopiesEveryField) {
+  SpinFixture f;
+  f.work = {3, 4};
+  BrushEntry& b = dbrshz(f.data, 2, 3, 11, 12, 6, 4, f.col_offsets, f.col_text, f.row_offsets,
+                         f.row_text, f.work, f.sel, 0, 1);
+  EXPECT_EQ(b.data, f.data);
+  EXPECT_EQ(std::vector<int>({*b.nr, *b.nc, *b.bp1, *b.bp2, *b.clen, *b.rlen, *b.sel_count, *b.flag}),
+            (std::vector<int>{2, 3, 11, 12, 6, 4, 0, 1}));
+  EXPECT_EQ(b.row_offsets, f.row_offsets);
+  EXPECT_EQ(b.row_text, f.row_text);
+  EXPECT_EQ(b.work, f.work);
+  EXPECT_EQ(b.work2, std::vector<int>(2, 0));
+  EXPECT_EQ(b.sel, f.sel);
+  EXPECT_EQ(b.plot.nr, b.nr.get());
+  EXPECT_EQ(b.plot.values.size(), 6u);
+}
+
+TEST_F(DisplayListTest, CopyDuplicatesEntriesAndClearsRequestCells) {
+  SpinFixture f;
+  dtextz(1, 2, "abc", 3, 0);
+  SpinEntry& spin = dspinz(f.data, 2, 3, 6, f.col_offsets, f.col_text, 'x', f.sel, 1);
+  *spin.plot.c3 = 7;
+  spin.plot.values[4] = 9;
+  (*spin.plot.matrix[2])[1] = 4;
+  BrushEntry& brush = dbrshz(f.data, 2, 3, 11, 12, 6, 4, f.col_offsets, f.col_text,
+                             f.row_offsets, f.row_text, f.work, f.sel, 1, 1);
+  *brush.plot.c8 = 3;
+  get_displaylist()->entries.push_back(DisplayEntry{ForeignEntry{42}});
+
+  ::testing::internal::CaptureStderr();
+  auto copy = copy_displaylist(get_displaylist());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unknown type in copy_displaylist.\n");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->entries.size(), 4u);
+  auto it = copy->entries.begin();
+
+  const auto& text = std::get<TextEntry>(it->payload);
+  EXPECT_EQ(std::string(text.text.begin(), text.text.end()), "abc");  // no zero byte
+  EXPECT_EQ(text.n, 3);
+
+  const SpinEntry& s = *std::get<std::unique_ptr<SpinEntry>>((++it)->payload);
+  EXPECT_EQ(*spin.axis, 120);
+  EXPECT_EQ(*s.axis, 0);
+  EXPECT_EQ(*s.flag, 0);
+  EXPECT_EQ(*s.nr, 2);
+  EXPECT_EQ(*s.nc, 3);
+  EXPECT_EQ(*s.clen, 6);
+  EXPECT_EQ(s.data, spin.data);
+  EXPECT_EQ(s.col_offsets, spin.col_offsets);
+  EXPECT_EQ(s.col_text, spin.col_text);
+  EXPECT_EQ(s.sel, spin.sel);
+  EXPECT_EQ(*s.plot.c3, 7);
+  EXPECT_EQ(s.plot.values, spin.plot.values);
+  EXPECT_EQ((*s.plot.matrix[2])[1], 4);
+  EXPECT_EQ(s.plot.nr, s.nr.get());  // the copy refers to its own cells
+  EXPECT_NE(s.nr.get(), spin.nr.get());
+
+  const BrushEntry& b = *std::get<std::unique_ptr<BrushEntry>>((++it)->payload);
+  EXPECT_EQ(*b.flag, 0);
+  EXPECT_EQ(*b.sel_count, 1);
+  EXPECT_EQ(*b.bp2, 12);
+  EXPECT_EQ(b.row_text, brush.row_text);
+  EXPECT_EQ(b.work2, brush.work2);
+  EXPECT_EQ(*b.plot.c8, 3);
+  EXPECT_EQ(b.plot.nc, b.nc.get());
+
+  EXPECT_EQ((++it)->type(), 42);
+
+  // The source list is unaffected; releasing it reports the unknown entry.
+  ::testing::internal::CaptureStderr();
+  delete_displaylist(set_displaylist(std::move(copy)));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unkown type in freeentry (42).\n");
+  EXPECT_EQ(get_displaylist()->entries.size(), 4u);
+  ::testing::internal::CaptureStderr();
+  delete_displaylist(set_displaylist(nullptr));
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(DisplayListTest, CopyOfNoListOrEmptyListIsNone) {
+  EXPECT_EQ(copy_displaylist(nullptr), nullptr);
+  DisplayList empty;
+  EXPECT_EQ(copy_displaylist(&empty), nullptr);
+}
+
+TEST_F(DisplayListTest, SettingNoListSetsAsideAndNextRecordingStartsAnew) {
+  dlinsz({}, {}, 0);
+  dpolyz({}, {}, 0);
+  DisplayList* before = get_displaylist();
+  auto previous = set_displaylist(nullptr);
+  EXPECT_EQ(previous.get(), before);
+  EXPECT_EQ(get_displaylist(), nullptr);
+  ddiffz({}, 0);
+  EXPECT_EQ(types(), std::vector<int>{DL_PARDIFF});
+  EXPECT_EQ(previous->entries.size(), 2u);
+
+  // Deleting a list that is not current leaves the current one alone.
+  EXPECT_EQ(delete_displaylist(std::move(previous)), 0);
+  EXPECT_EQ(types(), std::vector<int>{DL_PARDIFF});
+}
+
+TEST_F(DisplayListTest, FreeentryReturnsTheFollowingEntry) {
+  dlinsz({}, {}, 0);
+  dpolyz({}, {}, 0);
+  dpntsz({}, {}, 0);
+  DisplayList& list = *get_displaylist();
+  auto next = freeentry(list, std::next(list.entries.begin()));
+  EXPECT_EQ(next->type(), DL_POINTS);
+  EXPECT_EQ(types(), (std::vector<int>{DL_LINES, DL_POINTS}));
+  EXPECT_EQ(freeentry(list, next), list.entries.end());
+}
+
+}  // namespace
+}  // namespace vx
