@@ -18,6 +18,10 @@ namespace {
 
 using vxhost::Driver;
 
+// Device parameters with no pause at a new frame (the terminal would wait
+// for a key before each eject).
+const float kNoPause[4] = {0.0f, 1.0f, 2.0f, -240.0f};
+
 // A driver with the terminal on a pipe, initialised, in a scratch directory.
 class DeferredFile : public ::testing::Test {
  protected:
@@ -38,7 +42,7 @@ class DeferredFile : public ::testing::Test {
     o.terminal = terminal;
     o.working_dir = dir_;
     driver_ = std::make_unique<Driver>(o);
-    block_ = driver_->init();
+    block_ = driver_->init_with(kNoPause);
     return *driver_;
   }
   std::string file() const { return vxtest::read_file(path_); }
@@ -165,6 +169,7 @@ TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
   d.lines(x, y);
   const std::string dropped = file();
   const std::string par = par_record(block_);
+  EXPECT_EQ(par.substr(0, 13), "par 150\n 8 1\n");  // the initial line type
   ASSERT_GT(dropped.size(), par.size() + 4);
 
   d.type("  \"no\"\n");
@@ -295,7 +300,7 @@ TEST_F(DeferredFile, ModeZeroAndRecordsBeforeInitialisation) {
   const float pair[] = {8.0f, 2.0f};
   d.set_params(pair);
   d.lines(kX, kY);
-  d.init();  // the writer is reset: the file stays open but gets nothing
+  d.init_with(kNoPause);  // the writer is reset: the file stays open but gets nothing
   d.lines(kX, kY);
   d.eject();
   EXPECT_EQ(file(), kLinesRecord);
