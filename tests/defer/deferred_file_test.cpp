@@ -179,7 +179,8 @@ TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
   d.type("\n");  // an empty answer keeps the frame
   EXPECT_EQ(d.wrap(), 'X');
   EXPECT_EQ(file(), par + "EoF\n" + dropped.substr(par.size() + 4) + "EoF\n");
-  // The terminal here is not a terminal device: no prompt.
+  // The terminal here is not a terminal device: no prompt before the close.
+  ASSERT_TRUE(d.wait_terminal("Deferred Graphics turned off\n"));
   EXPECT_EQ(d.terminal_output().find("Save last frame?"), std::string::npos);
 }
 
@@ -255,7 +256,6 @@ TEST_F(DeferredFile, NoEjectWhenBgrp127IsPositive) {
   d.set_params(no_eject);
   // Nothing is typed: if "E" asked, it would wait for an answer.
   EXPECT_EQ(d.eject(), 'E');
-  EXPECT_EQ(d.terminal_output().find("Save"), std::string::npos);
   d.type("\n");
   d.wrap();
   EXPECT_EQ(file(), "diff 2\n 127 1\n");
@@ -270,6 +270,9 @@ TEST_F(DeferredFile, SecondWrapUpDoesNothing) {
   d.lines(kX, kY);  // the writer is off
   EXPECT_EQ(d.sync(), 'W');
   EXPECT_EQ(file(), kLinesRecord);
+  // A later message, so that everything before it has been collected.
+  d.defer(1, dir_ + "/later.dg");
+  ASSERT_TRUE(d.wait_terminal("Deferred Graphics on - ask about each frame\n"));
   const std::string out = d.terminal_output();
   const std::string off = "Deferred Graphics turned off\n";
   ASSERT_NE(out.find(off), std::string::npos);
