@@ -75,7 +75,11 @@ void send_postscript_settings(Driver& d) {
   d.ps_param('r', region);
 }
 
-void draw_sample(Driver& d) {
+void draw_sample(Driver& d, const Block& block) {
+  // Clip to the whole figure, so the labels in the margins are drawn: the
+  // host sends the clip rectangle that goes with the setting.
+  const float clip[10] = {65, 1, 32, block[21], 33, block[22], 34, block[23], 35, block[24]};
+  d.set_params(clip);
   const float solid[2] = {8, 1};
   d.set_params(solid);
   // Axes and ticks.
@@ -189,9 +193,9 @@ int cmd_demo(const Args& args) {
                          "VX_PRINT_ORIENTATION"};
     Driver d(options);
     const float device[4] = {0, 1, 2, -240};  // no pause at a new frame
-    d.init_with(device);
+    const Block block = d.init_with(device);
     d.defer(2, dgf);
-    draw_sample(d);
+    draw_sample(d, block);
     d.redraw();
     send_postscript_settings(d);
     d.printgraph(printgraph_options("postscript", ps));
