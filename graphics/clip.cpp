@@ -8,10 +8,12 @@ namespace vx {
 void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
             std::span<const float, 2> xlim, std::span<const float, 2> ylim,
             std::span<float, 2> xout, std::span<float, 2> yout, int& ncl) {
-  xout[0] = x[0];
-  xout[1] = x[1];
-  yout[0] = y[0];
-  yout[1] = y[1];
+  // The input is read once, so the output may share its storage.
+  const float x1 = x[0], x2 = x[1], y1 = y[0], y2 = y[1];
+  xout[0] = x1;
+  xout[1] = x2;
+  yout[0] = y1;
+  yout[1] = y2;
 
   const float xmin = xlim[0] < xlim[1] ? xlim[0] : xlim[1];
   const float xmax = xlim[0] < xlim[1] ? xlim[1] : xlim[0];
@@ -22,11 +24,10 @@ void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
   const float epsy = (ymax - ymin) * 0.0001f;
 
   // NaN coordinates fail every comparison and so never make it outside.
-  bool outside = false;
-  for (int i = 0; i < 2; ++i) {
-    if (x[i] < xmin - epsx || x[i] > xmax + epsx || y[i] < ymin - epsy || y[i] > ymax + epsy)
-      outside = true;
-  }
+  auto beyond = [&](float px, float py) {
+    return px < xmin - epsx || px > xmax + epsx || py < ymin - epsy || py > ymax + epsy;
+  };
+  const bool outside = beyond(x1, y1) || beyond(x2, y2);
 
   // Each edge works on the endpoints as earlier edges left them, and always
   // replaces the endpoint that lies beyond it, so the direction is kept.
@@ -63,8 +64,7 @@ void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
   // A segment inside that came through unchanged is drawn as it is, even if
   // an edge "cut" it at one of its own endpoints.  (A NaN never compares
   // equal, so a segment with a NaN coordinate is rejected.)
-  const bool unchanged =
-      xout[0] == x[0] && xout[1] == x[1] && yout[0] == y[0] && yout[1] == y[1];
+  const bool unchanged = xout[0] == x1 && xout[1] == x2 && yout[0] == y1 && yout[1] == y2;
   if (!outside && unchanged)
     ncl = 0;
   else

@@ -10,8 +10,9 @@ namespace vx {
 
 namespace {
 
+// Truncation toward zero, saturating; NaN gives INT_MIN.
 int trunc_level(double v) {
-  if (!(v == v)) return 0;
+  if (!(v == v)) return INT_MIN;
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
   return static_cast<int>(v);

@@ -65,7 +65,7 @@ void zscalz() {
 }
 
 void zzpltz() {
-  const char type = static_cast<char>(trunc_int(bgrp(bg_plot_type)));
+  const char type = static_cast<char>(trunc_to_int(bgrp(bg_plot_type)));
   const float fwi = (bgrp(bg_fig_x2) - bgrp(bg_fig_x1)) * bgrp(bg_dev_width_in);
   const float fhi = (bgrp(bg_fig_y2) - bgrp(bg_fig_y1)) * bgrp(bg_dev_height_in);
   const float left = bgrp(bg_margin_left), right = bgrp(bg_margin_right);

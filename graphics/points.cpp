@@ -45,8 +45,8 @@ void mark_characters(std::span<const float> x, std::span<const float> y, int n, 
   const float x_offset = bgrp(bg_x_offset) - dxo;
   const float y_offset = bgrp(bg_y_offset) - dyo;
   for (int k = 0; k < n; ++k) {
-    const int ix = trunc_int(x[k] * bgrp(bg_x_scale) + x_offset + 0.5f);
-    const int iy = trunc_int(y[k] * bgrp(bg_y_scale) + y_offset + 0.5f);
+    const int ix = trunc_to_int(x[k] * bgrp(bg_x_scale) + x_offset + 0.5f);
+    const int iy = trunc_to_int(y[k] * bgrp(bg_y_scale) + y_offset + 0.5f);
     if (!bounds.contain(ix, iy)) {
       zflshz();
       zobdsz("Points", x[k], y[k]);
@@ -74,10 +74,10 @@ void zpntsz(std::span<const float> x, std::span<const float> y, int n) {
   }
   const float p = bgrp(bg_plot_char);
   if (p < 32.0f) {
-    dmarkz(x, y, n, trunc_int(p));
+    dmarkz(x, y, n, trunc_to_int(p));
     return;
   }
-  const char c = static_cast<char>(trunc_int(p));
+  const char c = static_cast<char>(trunc_to_int(p));
   if (c == '.') {
     const SolidLineForDots solid;
     mark_characters(x, y, n, c);

@@ -10,7 +10,7 @@
 
 namespace vx {
 
-bool messages_suppressed() { return trunc_int(bgrp(bg_message_control)) < 0; }
+bool messages_suppressed() { return trunc_to_int(bgrp(bg_message_control)) < 0; }
 
 void append_text(const char* text) { encs00(text, static_cast<int>(std::strlen(text)), 0); }
 

@@ -100,8 +100,8 @@ void ztextz(float x, float y, const char* text, int n, float adj) {
   bool reported = false;
   for (int k = 0; k < n; ++k) {
     const float step = static_cast<float>(k);
-    const int ix = trunc_int(ref_x + step * ddx + 0.5f);
-    const int iy = trunc_int(ref_y + step * ddy + 0.5f);
+    const int ix = trunc_to_int(ref_x + step * ddx + 0.5f);
+    const int iy = trunc_to_int(ref_y + step * ddy + 0.5f);
     if (bounds.contain(ix, iy)) {
       zseekz(ix, iy);
       zptchz(text[k], bgrp(bg_char_angle));

@@ -14,7 +14,7 @@ namespace {
 
 // What the accessors keep between calls.
 struct AccessorState {
-  char papersize_name[16] = "";  // PrGetPapersize's result
+  char papersize_name[kPaperNameSize] = "";  // PrGetPapersize's result
 };
 AccessorState accessor_state;
 

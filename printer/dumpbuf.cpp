@@ -36,7 +36,8 @@ bool shown_plain(unsigned char c) { return c > ' ' && c < 0x7f && c != '{' && c 
 }  // namespace
 
 void VX_dumpbuf(int fd, const char* prefix, const void* buf, int n) {
-  const std::string lead = std::string(prefix != nullptr ? prefix : "VX_dumpbuf: ").substr(0, kPrefixMax);
+  const std::string lead =
+      std::string(prefix != nullptr ? prefix : "VX_dumpbuf: ").substr(0, kPrefixMax);
   const auto* bytes = static_cast<const unsigned char*>(buf);
   std::string line = lead;
   for (int i = 0; i < n; ++i) {

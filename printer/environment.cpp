@@ -41,10 +41,10 @@ int env_laserjet_dpi() {
   for (const Resolution& r : kResolutions) {
     if (std::strcmp(value, r.text) == 0) return r.dpi;
   }
-  dmerro(dmfmt(
-      "Environment variable VX_LASERJET_DPI is set to \"%s\".  It should be set to \"75\", "
-      "\"100\", \"150\", or \"300\".",
-      value));
+  dmerro(
+      dmfmt("Environment variable VX_LASERJET_DPI is set to \"%s\".  It should be set to \"75\", "
+            "\"100\", \"150\", or \"300\".",
+            value));
   return -1;
 }
 
@@ -66,10 +66,10 @@ const char* env_method() {
   for (const char* method : kMethods) {
     if (std::strncmp(value, method, 5) == 0) return method;
   }
-  dmerro(dmfmt(
-      "Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
-      "\"postscript\", \"laserjet\" or \"sun_rasterfile\".",
-      value));
+  dmerro(
+      dmfmt("Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
+            "\"postscript\", \"laserjet\" or \"sun_rasterfile\".",
+            value));
   return nullptr;
 }
 

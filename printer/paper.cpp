@@ -44,13 +44,22 @@ struct NamedSize {
   std::string_view name;
   double width, height;
 };
-// Sizes named by one letter, then the longer names.
+// Sizes known by their whole name: the letter sizes, E1, DL and the longer names.
 constexpr NamedSize kNamedSizes[] = {
-    {"A", 8.5, 11},          {"B", 11, 17},          {"C", 17, 22},
-    {"D", 22, 34},           {"E", 34, 44},          {"F", 28, 40},
-    {"E1", 44, 68},          {"DL", 110 / 25.4, 220 / 25.4},
-    {"LEGAL", 8.5, 14},      {"EXECUTIVE", 7.25, 10.5}, {"MONARCH", 3.875, 7.5},
-    {"COM10", 4.125, 9.5},   {"COMMERCIAL10", 4.125, 9.5}, {"COM-10", 4.125, 9.5},
+    {"A", 8.5, 11},
+    {"B", 11, 17},
+    {"C", 17, 22},
+    {"D", 22, 34},
+    {"E", 34, 44},
+    {"F", 28, 40},
+    {"E1", 44, 68},
+    {"DL", 110 / 25.4, 220 / 25.4},
+    {"LEGAL", 8.5, 14},
+    {"EXECUTIVE", 7.25, 10.5},
+    {"MONARCH", 3.875, 7.5},
+    {"COM10", 4.125, 9.5},
+    {"COMMERCIAL10", 4.125, 9.5},
+    {"COM-10", 4.125, 9.5},
     {"COMMERCIAL 10", 4.125, 9.5},
 };
 
@@ -61,10 +70,17 @@ struct PageCode {
   const char* paper;
 };
 constexpr PageCode kPageCodes[] = {
-    {"A", 2, "letter"},          {"A4", 26, "A4"},        {"C5", 91, "C5"},
-    {"DL", 90, "DL"},            {"LEGAL", 3, "legal"},   {"EXECUTIVE", 1, "executive"},
-    {"MONARCH", 80, "monarch"},  {"COM10", 81, "com10"},  {"COMMERCIAL10", 81, "com10"},
-    {"COM-10", 81, "com10"},     {"COMMERCIAL 10", 81, "com10"},
+    {"A", 2, "letter"},
+    {"A4", 26, "A4"},
+    {"C5", 91, "C5"},
+    {"DL", 90, "DL"},
+    {"LEGAL", 3, "legal"},
+    {"EXECUTIVE", 1, "executive"},
+    {"MONARCH", 80, "monarch"},
+    {"COM10", 81, "com10"},
+    {"COMMERCIAL10", 81, "com10"},
+    {"COM-10", 81, "com10"},
+    {"COMMERCIAL 10", 81, "com10"},
 };
 
 bool inches_of(const std::string& n, double& width, double& height) {

@@ -19,7 +19,7 @@ TempNameState g_temp_names;
 
 namespace {
 
-constexpr std::size_t kServiceX = 6;    // X characters the service fills
+constexpr std::size_t kServiceX = 6;      // X characters the service fills
 constexpr std::size_t kMaxCountedX = 10;  // six plus the four counter letters
 
 // Letters and digits of the unique names, and how many names are tried.

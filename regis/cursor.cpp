@@ -159,9 +159,9 @@ void typed_position(int& ix, int& iy, int& key) {
   float fx = 0.0f;
   float fy = 0.0f;
   key = scan_typed(line.data(), fx, fy) == 2 ? 0 : -1;
-  ix = trunc_int(static_cast<double>(bgrp(bg_x_offset)) +
+  ix = trunc_to_int(static_cast<double>(bgrp(bg_x_offset)) +
                  static_cast<double>(bgrp(bg_x_scale)) * static_cast<double>(fx));
-  iy = trunc_int(static_cast<double>(bgrp(bg_y_offset)) +
+  iy = trunc_to_int(static_cast<double>(bgrp(bg_y_offset)) +
                  static_cast<double>(bgrp(bg_y_scale)) * static_cast<double>(fy));
 }
 

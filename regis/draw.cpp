@@ -65,14 +65,14 @@ void zflshz() { term_write(seq::kEnd); }
 
 void zptchz(char ch, float angle) {
   TermText t;
-  t.put("T(D0S1D").num(trunc_int(angle)).put(')');
+  t.put("T(D0S1D").num(trunc_to_int(angle)).put(')');
   float cex = 1.0f;
   qrycex(cex);
   const bool scaled = cex != 1.0f;
   if (scaled) {
     if (cex > 16.0f) cex = 16.0f;
     if (cex < 0.0f) cex = 0.0f;
-    t.put("T(S").num(trunc_int(cex)).put(')');
+    t.put("T(S").num(trunc_to_int(cex)).put(')');
   }
   if (ch == '\'') {
     t.put("T\"'\"");
@@ -100,7 +100,7 @@ void zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   append_seek(t, ix[0], iy[0]);
   const bool filled = vt125com.device_code == kShadedDevice;
   if (filled) {
-    t.put(shading_for(static_cast<long>(trunc_int(bgrp(bg_colour))) - 1));
+    t.put(shading_for(static_cast<long>(trunc_to_int(bgrp(bg_colour))) - 1));
     t.put("F(");
   }
   t.put("V(B)");

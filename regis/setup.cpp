@@ -20,7 +20,7 @@ constexpr int kVt240 = -240;
 // Parameter i (1-based) truncated toward zero, or the default when absent.
 int parameter(std::span<const float> p, int n, int i, int fallback) {
   const int have = n < static_cast<int>(p.size()) ? n : static_cast<int>(p.size());
-  return i <= have ? trunc_int(p[static_cast<std::size_t>(i - 1)]) : fallback;
+  return i <= have ? trunc_to_int(p[static_cast<std::size_t>(i - 1)]) : fallback;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void ivt240() { term_write(seq::kInitVt240); }
 
 void qrycex(float& cex) { cex = bgrp(bg_cex) / bgrp(bg_cex_base); }
 
-void qrylty(int& lty) { lty = trunc_int(bgrp(bg_line_type)); }
+void qrylty(int& lty) { lty = trunc_to_int(bgrp(bg_line_type)); }
 
 int newly_exposed() { return 0; }
 void dim_display() {}

@@ -1,5 +1,8 @@
 #include "regis/terminal.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,13 +30,39 @@ void term_write(std::string_view text) {
   check_interrupt();
 }
 
+namespace {
+
+// Waits until fd has input.  SIGINT is blocked except inside ppoll, so an
+// interrupt that arrives just before the wait still ends it instead of
+// leaving the read blocked with the interrupt pending.
+void wait_readable(int fd) {
+  sigset_t sigint;
+  sigset_t old;
+  sigemptyset(&sigint);
+  sigaddset(&sigint, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigint, &old);
+  for (;;) {
+    if (g_interrupt_pending) {
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      interrupt_exit();
+    }
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = POLLIN;
+    const int r = ::ppoll(&p, 1, nullptr, &old);
+    if (r < 0 && errno == EINTR) continue;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
 long term_read(int fd, char* buf, std::size_t n) {
   for (;;) {
+    wait_readable(fd);
     const ssize_t r = ::read(fd, buf, n);
-    if (r < 0 && errno == EINTR) {
-      check_interrupt();
-      continue;
-    }
+    if (r < 0 && errno == EINTR) continue;
     check_interrupt();
     return static_cast<long>(r);
   }

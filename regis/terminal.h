@@ -56,7 +56,7 @@ class TermText {
   const char* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
   char* reserve(std::size_t extra);
 
-  std::array<char, kInline> inline_{};
+  std::array<char, kInline> inline_;  // filled only up to size_
   std::vector<char> heap_;
   std::size_t size_ = 0;
 };

@@ -84,5 +84,14 @@ TEST(Lclipz, ZeroWidthRectangleKeepsASegmentOnIt) {
   EXPECT_EQ(yout[1], 40.0f);
 }
 
+TEST(Lclipz, OutputMayBeTheInputArrays) {
+  std::array<float, 2> x{-50, 150}, y{25, 25};
+  const std::array<float, 2> xlim{0, 100}, ylim{0, 50};
+  int ncl = 99;
+  lclipz(x, y, xlim, ylim, x, y, ncl);
+  EXPECT_EQ(ncl, 2);
+  EXPECT_EQ(x, (std::array<float, 2>{0, 100}));
+}
+
 }  // namespace
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST(ImageLevel, ValuesMapOntoOneToNColorsAndMissingIsMarked) {
       {0.0f, 1.0f, 6, -0.5f, -1},  {0.0f, 1.0f, 6, -1.0f, kImageMissing},
       {0.0f, 10.0f, 6, 1.9f, 1},   {0.0f, 10.0f, 6, 2.0f, 2},
       {0.0f, 1.0f, 6, 1e30f, 2147483647},
-      {0.0f, 1.0f, 6, std::nanf(""), 0},
+      {0.0f, 1.0f, 6, std::nanf(""), INT_MIN},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.v);

@@ -32,7 +32,14 @@ class ZimagzTest : public testing::Test {
   }
 
   static std::string rect(int x0, int y0, int x1, int y1, const std::string& shading) {
-    auto pt = [](int x, int y) { return "[" + std::to_string(x) + "," + std::to_string(y) + "]"; };
+    auto pt = [](int x, int y) {
+      std::string s(1, '[');
+      s += std::to_string(x);
+      s += ',';
+      s += std::to_string(y);
+      s += ']';
+      return s;
+    };
     return kEsc + "PpP" + pt(x0, y0) + shading + "F(V(B)" + pt(x0, y1) + pt(x1, y1) + pt(x1, y0) +
            "(E))W(S0)" + kEsc + "\\";
   }

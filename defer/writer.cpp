@@ -1,0 +1,118 @@
+// The deferred graphics file: opening, frames, closing.
+//
+// A frame is kept or dropped as a whole: dfmark is the file offset where the
+// current frame began, and dropping a frame moves the write position back to
+// it so the next records overwrite the frame.
+#include <algorithm>
+
+#include "core/bgrp.h"
+#include "core/diag.h"
+#include "defer/defer.h"
+#include "defer/writer_parts.h"
+#include "runtime/encode.h"
+#include "runtime/fileio.h"
+
+namespace vx {
+
+DeferState cdefer;
+
+namespace {
+
+using deferred::end_line;
+using deferred::keyword;
+
+void end_of_file_line() {
+  keyword("EoF");
+  end_line();
+}
+
+// The user's answer to the frame question: true to drop the frame.  Only the
+// one line typed is decoded, leniently; a line without a field keeps it.
+bool user_drops_frame() {
+  setprm(0, "Save last frame? ");
+  gtline(0, decbfc, decbfl.status);
+  decbfl.pos = 1;
+  decbfl.unit = -1;
+  decbfl.strict = 0;
+  char answer = ' ';
+  decs00(0, &answer, 1);
+  if (decbfl.status == -1) return false;
+  return answer == 'n' || answer == 'N';
+}
+
+}  // namespace
+
+void winitz() {
+  cdefer.dfunit = 0;
+  cdefer.dfmode = 0;
+  std::fill(std::begin(cdefer.dfflag), std::end(cdefer.dfflag), 0);
+  for (const deferred::FlagGroup& g : deferred::kFlagGroups)
+    std::fill_n(cdefer.dfflag + (g.first - 1), g.count, 1);
+}
+
+// After a failed open the writer is left off (mode 0, no file), so no later
+// record reaches any file until a "C" request opens one.
+void wcopyz(int mode, const char* name, int) {
+  if (cdefer.dfunit > 0) wclosz();
+  cdefer.dfmode = mode;
+  if (mode == 1) dmstat("Deferred Graphics on - ask about each frame");
+  if (mode == 2) dmstat("Deferred Graphics on");
+  int fd = sopen(name, 2);
+  if (fd < 0) fd = sopen(name, 1);
+  if (fd < 0) {
+    cdefer.dfunit = 0;
+    cdefer.dfmode = 0;
+    dmerro("Error: Cannot open deferred graphics file");
+    zzabt();
+  }
+  cdefer.dfunit = fd;
+  cdefer.dfmark = cseek(fd, 0, 2);
+}
+
+int wupdtz() {
+  const int cur = cseek(cdefer.dfunit, 0, 1);
+  if (cur == cdefer.dfmark) return 1;
+  if (cdefer.dfmode == 1 && user_drops_frame()) {
+    cseek(cdefer.dfunit, cdefer.dfmark, 0);
+    return 1;
+  }
+  cdefer.dfmark = cur;
+  return 0;
+}
+
+// After an empty or dropped frame the file gets the whole parameter state
+// instead of "eject", so changes lost with a dropped frame are made good.
+void wejecz() {
+  if (!deferred::writer_on() || bgrp(bg_defer_no_eject) > 0.0f) return;
+  if (wupdtz() == 0) {
+    keyword("eject");
+    end_line();
+  } else {
+    amset();
+  }
+}
+
+void wclosz() {
+  if (cdefer.dfunit > 0) {
+    wupdtz();
+    // Dropped text behind the last record: mark the end of the file and the
+    // end of the valid records.
+    const int cur = cseek(cdefer.dfunit, 0, 1);
+    const int end = cseek(cdefer.dfunit, 0, 2);
+    if (cur != end) {
+      end_of_file_line();
+      cseek(cdefer.dfunit, cur, 0);
+      end_of_file_line();
+    }
+    cclose(cdefer.dfunit);
+  }
+  cdefer.dfunit = 0;
+  cdefer.dfmode = 0;
+  dmstat("Deferred Graphics turned off");
+}
+
+void wwrapz() {
+  if (cdefer.dfmode > 0) wclosz();
+}
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+// vxhost preview: a picture of a terminal stream or of a LaserJet file.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/commands.h"
+#include "host/preview_pcl.h"
+#include "host/preview_regis.h"
+
+namespace vxhost {
+
+namespace {
+
+constexpr const char* preview_usage =
+    "usage: vxhost preview regis IN OUT.png   picture of a terminal stream (the last screen\n"
+    "                                         that held a drawing)\n"
+    "       vxhost preview pcl IN OUT.png     picture of a LaserJet file's first page at 100 dpi\n";
+
+bool read_whole(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+int cmd_preview(const Args& args) {
+  if (args.size() != 3 || (args[0] != "regis" && args[0] != "pcl")) {
+    std::fputs(preview_usage, stderr);
+    return 2;
+  }
+  const std::string& in = args[1];
+  const std::string& out = args[2];
+  std::string bytes;
+  if (!read_whole(in, bytes)) {
+    std::fprintf(stderr, "vxhost: cannot read %s\n", in.c_str());
+    return 1;
+  }
+  GreyImage image;
+  if (args[0] == "regis") {
+    image = grey_image(render_regis(bytes).shown);
+  } else {
+    PclPage page;
+    std::string error;
+    if (!decode_pcl(bytes, page, error)) {
+      std::fprintf(stderr, "vxhost: %s: %s\n", in.c_str(), error.c_str());
+      return 1;
+    }
+    image = page_image(page, pcl_preview_factor);
+  }
+  std::string error;
+  if (!write_png(out, image, error)) {
+    std::fprintf(stderr, "vxhost: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vxhost

@@ -1,0 +1,96 @@
+// LaserJet images as rectangle fills.
+#include "laserjet/image_rects.h"
+
+#include <cmath>
+
+#include "core/bgrp.h"
+#include "core/diag.h"
+#include "graphics/image_runs.h"
+#include "laserjet/laserjet.h"
+#include "laserjet/page.h"
+#include "laserjet/raster.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kShading[9] = {0, 1, 3, 11, 21, 36, 56, 81, 100};
+
+}  // namespace
+
+int lj_level_shading(float level) {
+  const int k = lj_trunc(std::fabs(static_cast<double>(level)));
+  return kShading[k % 9];
+}
+
+int lj_shading_pattern(int shading) { return shading == 100 ? 0 : 2; }
+
+void lj_rect_begin_row() { lj.rect_stage = 0; }
+
+void lj_rect_add(int x0, int y0, int x1, int y1, int level) {
+  switch (lj.rect_stage) {
+    case 0:
+      break;
+    case 1:
+      if (level == lj.rect_level) {
+        lj.rect_x1 = x1;
+        lj.rect_y1 = y1;
+        return;
+      }
+      lj_rect_flush();
+      break;
+    default:
+      dmprog(dmfmt("Unexpected value (%d) for rect_stage in hplj\n", lj.rect_stage));
+      return;
+  }
+  lj.rect_x0 = x0;
+  lj.rect_y0 = y0;
+  lj.rect_x1 = x1;
+  lj.rect_y1 = y1;
+  lj.rect_level = level;
+  lj.rect_stage = 1;
+}
+
+void lj_rect_flush() {
+  if (lj.rect_stage == 1 && lj.rect_level != kImageMissing) {
+    bgrp(bg_colour) = static_cast<float>(lj.rect_level);
+    lj_fill_rect(lj.rect_x0, lj.rect_y0, lj.rect_x1, lj.rect_y1);
+  }
+  lj.rect_stage = 0;
+}
+
+void lj_fill_rect(int x0, int y0, int x1, int y1) {
+  const Dot a = lj_to_dots(x0, y0);
+  const Dot b = lj_to_dots(x1, y1);
+  if (bgrp(bg_colour) != lj.shade_level) {
+    lj.shade_level = std::fabs(bgrp(bg_colour));
+    lj.shade_percent = lj_level_shading(lj.shade_level);
+    lj.shade_pattern = lj_shading_pattern(lj.shade_percent);
+  }
+  if (lj.shade_percent == 0 || !lj.out.is_open()) return;
+  const double s = lj.scale;
+  lj.out.cursor(lj_round(a.x / s) + lj.geom.offset, lj_round(a.y / s) + lj.geom.top);
+  lj.out.rect_fill(lj_round((b.x - a.x) / s), lj_round((b.y - a.y) / s), lj.shade_percent, lj.shade_pattern);
+}
+
+void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx, int ny,
+                 int, float zlo, float zhi, float missing) {
+  const ImageRange range = image_range(zlo, zhi, kImageGreyLevels);
+  const float colour = bgrp(bg_colour);
+  const std::vector<int> xb = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
+  const std::vector<int> yb = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));
+  const int cols = static_cast<int>(xb.size());
+  const int rows = static_cast<int>(yb.size());
+  // The shared rule has merged equal neighbours of a row already; each run
+  // is one pending rectangle, flushed at once.
+  for_each_image_run(z, cols, rows, range, missing, [&](const ImageRun& run) {
+    lj_rect_begin_row();
+    lj_rect_add(xb[static_cast<std::size_t>(run.first)], yb[static_cast<std::size_t>(run.row)],
+                xb[static_cast<std::size_t>(run.last + 1)], yb[static_cast<std::size_t>(run.row + 1)], run.level);
+    lj_rect_flush();
+  });
+  bgrp(bg_colour) = colour;
+  hplj_zseekz(0.0f, 0.0f);
+}
+
+}  // namespace vx

@@ -1,0 +1,170 @@
+// The LaserJet page: geometry, fitting, the bitmap and dot addressing.
+#include "laserjet/page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "core/bgrp.h"
+#include "printer/params.h"
+
+namespace vx {
+
+LaserJetState lj;
+
+namespace {
+
+// Dot coordinates are kept well inside the int range so that the line walk
+// and the edge arithmetic cannot overflow on absurd input.
+constexpr double kDotLimit = 1 << 28;
+
+struct PaperSize {
+  int code;
+  int portrait_w, portrait_h;
+  int landscape_w, landscape_h;
+};
+
+constexpr PaperSize kPapers[] = {
+    {2, 2400, 3240, 3180, 2450},   // letter
+    {3, 2400, 4140, 4080, 2450},   // legal
+    {26, 2338, 3449, 3389, 2388},  // A4
+};
+
+}  // namespace
+
+PageGeometry page_geometry(int papersize, bool landscape) {
+  const PaperSize* paper = &kPapers[0];
+  for (const PaperSize& p : kPapers) {
+    if (p.code == papersize) paper = &p;
+  }
+  PageGeometry g;
+  if (landscape) {
+    g.top = 50;
+    g.width = paper->landscape_w;
+    g.height = paper->landscape_h - 3;
+    g.offset = 3;
+  } else {
+    g.top = 60;
+    g.width = paper->portrait_w - 3;
+    g.height = paper->portrait_h - 3;
+    g.offset = 0;
+  }
+  return g;
+}
+
+int supported_rasters(int rasters) {
+  if (rasters >= 300) return 300;
+  if (rasters >= 150) return 150;
+  if (rasters >= 100) return 100;
+  return 75;
+}
+
+int lj_trunc(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int lj_round(double v) { return lj_trunc(v + 0.5); }
+
+bool lj_setup_page(int papersize) {
+  const PageGeometry& g = lj.geom = page_geometry(papersize, lj.landscape);
+  const double s = lj.scale = lj.rasters / 300.0;
+  lj.page_width = lj_round((g.width - g.offset) * s);
+  lj.page_height = lj_round((g.height - g.top) * s);
+
+  // Fit the device surface onto the usable page, keeping its proportions.
+  const double dw = static_cast<double>(bgrp(bg_dev_xmax)) - bgrp(bg_dev_xmin);
+  const double dh = static_cast<double>(bgrp(bg_dev_ymax)) - bgrp(bg_dev_ymin);
+  const int nw = lj_trunc(dw * bgrp(bg_raster_x) * lj.rasters);
+  const int nh = lj_trunc(dh * bgrp(bg_raster_y) * lj.rasters);
+  // Any non-zero value maximizes, the unset -1 included.
+  const bool maximize = g_printer->maximize != 0;
+  if (dw / dh > static_cast<double>(lj.page_width) / lj.page_height) {
+    lj.plot_width = maximize ? lj.page_width : std::min(lj.page_width, nw);
+    lj.plot_height = lj_trunc(dh / dw * lj.plot_width);
+  } else {
+    lj.plot_height = maximize ? lj.page_height : std::min(lj.page_height, nh);
+    lj.plot_width = lj_trunc(dw / dh * lj.plot_height);
+  }
+  lj.char_height = static_cast<float>(static_cast<double>(bgrp(bg_char_height_dev)) *
+                                      bgrp(bg_raster_x) * lj.rasters * lj.plot_height / nh);
+
+  if (lj.landscape) {
+    lj.rows = lj_round((g.width - g.offset) * s);
+    lj.bytes_per_row = lj_round(((g.height - g.top) / 8) * s);
+  } else {
+    lj.rows = lj_round((g.height - g.top) * s);
+    lj.bytes_per_row = lj_round(((g.width - g.offset) / 8) * s);
+  }
+  lj.bitmap.clear();
+  lj.bitmap.shrink_to_fit();
+  try {
+    lj.bitmap.assign(static_cast<std::size_t>(lj.rows + 1) * static_cast<std::size_t>(lj.bytes_per_row), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Byte index and mask of a logical dot, or false when it lies off the bitmap.
+bool locate(int x, int y, std::size_t& index, std::uint8_t& mask) {
+  if (x < 0 || y < 0 || lj.bitmap.empty()) return false;
+  long row, col;
+  if (lj.landscape) {
+    if (y >= 8 * lj.bytes_per_row) return false;
+    row = static_cast<long>(lj.rows) - x;
+    col = y;
+  } else {
+    if (x >= 8 * lj.bytes_per_row) return false;
+    row = y;
+    col = x;
+  }
+  if (row < 0 || row > lj.rows) return false;
+  index = static_cast<std::size_t>(row) * static_cast<std::size_t>(lj.bytes_per_row) +
+          static_cast<std::size_t>(col / 8);
+  mask = static_cast<std::uint8_t>(0x80u >> (col % 8));
+  return index < lj.bitmap.size();
+}
+
+}  // namespace
+
+void lj_set_dot(int x, int y) {
+  std::size_t i;
+  std::uint8_t m;
+  if (locate(x, y, i, m)) lj.bitmap[i] |= m;
+}
+
+void lj_clear_dot(int x, int y) {
+  std::size_t i;
+  std::uint8_t m;
+  if (locate(x, y, i, m)) lj.bitmap[i] &= static_cast<std::uint8_t>(~m);
+}
+
+bool lj_dot(int x, int y) {
+  std::size_t i;
+  std::uint8_t m;
+  return locate(x, y, i, m) && (lj.bitmap[i] & m) != 0;
+}
+
+int lj_x_end() { return lj.landscape ? lj.rows + 1 : 8 * lj.bytes_per_row; }
+int lj_y_end() { return lj.landscape ? 8 * lj.bytes_per_row : lj.rows + 1; }
+
+Dot lj_to_dots(double x, double y) {
+  const double x0 = bgrp(bg_dev_xmin), x1 = bgrp(bg_dev_xmax);
+  const double y0 = bgrp(bg_dev_ymin), y1 = bgrp(bg_dev_ymax);
+  double dx = (x - x0) / (x1 - x0) * lj.plot_width + (lj.page_width - lj.plot_width) / 2 + 0.5;
+  double dy = (y - y0) / (y1 - y0) * lj.plot_height + (lj.page_height - lj.plot_height) / 2 + 0.5;
+  dx = std::isnan(dx) ? 0.0 : std::clamp(std::trunc(dx), -kDotLimit, kDotLimit);
+  dy = std::isnan(dy) ? 0.0 : std::clamp(std::trunc(dy), -kDotLimit, kDotLimit);
+  return {static_cast<int>(dx), lj.page_height - static_cast<int>(dy)};
+}
+
+}  // namespace vx

@@ -1,0 +1,246 @@
+// LaserJet polygon fill: halftones, the edge table and the scanline spans.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "core/bgrp.h"
+#include "core/diag.h"
+#include "laserjet/laserjet.h"
+#include "laserjet/raster.h"
+
+namespace vx {
+
+namespace {
+
+// The ordered-dither matrix, first index X.
+constexpr int kDither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+constexpr std::array<HalftoneTile, kHalftoneCount> make_halftones() {
+  std::array<HalftoneTile, kHalftoneCount> tiles{};
+  for (int k = 0; k < kHalftoneCount; ++k) {
+    for (int x = 0; x < 16; ++x) {
+      for (int y = 0; y < 16; ++y) {
+        if (kDither[x % 4][y % 4] < k) {
+          const int bit = x * 16 + y;
+          tiles[static_cast<std::size_t>(k)][static_cast<std::size_t>(bit / 8)] |=
+              static_cast<std::uint8_t>(1u << (bit % 8));
+        }
+      }
+    }
+  }
+  return tiles;
+}
+
+constexpr std::array<HalftoneTile, kHalftoneCount> kHalftones = make_halftones();
+
+// Halftone of colour numbers 1..10 (and on, modulo 10).
+constexpr int kColourHalftone[10] = {16, 6, 11, 1, 10, 5, 14, 8, 3, 13};
+
+struct Edge {
+  int next = -1;  // next edge in its list, -1 at the end
+  int ymin = 0, ymax = 0;
+  int x = 0;
+  int err = 0;
+  int dy = 0;
+  int xstep = 0;
+  int dxabs = 0;
+};
+
+// The scan converter's working storage, kept between polygons so that a fill
+// allocates only its edge records.
+struct PolygonFill {
+  std::array<int, kEdgeTableRows> table;  // first edge of each scanline's list
+  std::vector<Edge> edges;
+  std::vector<int> active;  // in list order
+  std::vector<int> spans;   // crossings of one scanline, ascending
+  std::vector<int> used_rows;
+  std::vector<Dot> upper, clipped;  // vertex scratch of the scanline clip
+  PolygonFill() { table.fill(-1); }
+};
+
+PolygonFill fill;
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// One scanline down the edge: err += dxabs, then while err >= dy the crossing
+// moves one dot and err loses dy (done in one step for steep runs).
+void step(Edge& e) {
+  e.err += e.dxabs;
+  if (e.err >= e.dy) {
+    const int k = (e.err - e.dy) / e.dy + 1;
+    e.x += k * e.xstep;
+    e.err -= k * e.dy;
+  }
+}
+
+void clear_table() {
+  for (int row : fill.used_rows) fill.table[static_cast<std::size_t>(row)] = -1;
+  fill.used_rows.clear();
+}
+
+// Keep the side of Y = limit where keep(Y) holds.
+template <class Keep>
+void clip_against(std::span<const Dot> in, std::vector<Dot>& out, int limit, Keep keep) {
+  out.clear();
+  const std::size_t n = in.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Dot p = in[i];
+    const Dot q = in[(i + 1) % n];
+    const bool pin = keep(p.y), qin = keep(q.y);
+    if (pin) out.push_back(p);
+    if (pin != qin) {
+      const double t = static_cast<double>(limit - p.y) / (static_cast<double>(q.y) - p.y);
+      out.push_back({lj_round(p.x + t * (static_cast<double>(q.x) - p.x)), limit});
+    }
+  }
+}
+
+}  // namespace
+
+const HalftoneTile& lj_halftone(int k) { return kHalftones[static_cast<std::size_t>(std::clamp(k, 0, 16))]; }
+
+bool lj_halftone_ink(const HalftoneTile& tile, int x, int y) {
+  const int bit = (x & 15) * 16 + (y & 15);
+  return (tile[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1u;
+}
+
+int lj_colour_halftone(float colour) {
+  if (colour == 0.0f) return 0;
+  const double t = std::trunc(static_cast<double>(colour));
+  // |trunc(c)| as an unsigned 32-bit number (a colour beyond that range is
+  // taken modulo 2^32), then (value - 1) mod 10 in unsigned arithmetic.
+  const double a = std::fabs(t);
+  const auto u = static_cast<unsigned>(static_cast<unsigned long long>(std::fmod(a, 4294967296.0)));
+  const unsigned i = (u - 1u) % 10u;
+  return kColourHalftone[i];
+}
+
+void lj_clip_to_scanlines(std::span<const Dot> in, std::vector<Dot>& out) {
+  clip_against(in, fill.upper, 0, [](int y) { return y >= 0; });
+  clip_against(fill.upper, out, kEdgeTableRows - 1, [](int y) { return y <= kEdgeTableRows - 1; });
+}
+
+bool lj_build_edges(const LjPolygon& polygon) {
+  clear_table();
+  fill.edges.clear();
+  fill.active.clear();
+  const int n = std::min(polygon.n, static_cast<int>(polygon.v.size()));
+  if (n < 1) return false;
+  const auto& v = polygon.v;
+  fill.edges.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Dot p = v[static_cast<std::size_t>(i)];
+    const Dot q = v[static_cast<std::size_t>((i + 1) % n)];
+    if (p.y == q.y) continue;
+    // The next vertex after Q that leaves Q's scanline (P itself at the latest).
+    Dot r = p;
+    for (int k = 2; k <= n; ++k) {
+      const Dot c = v[static_cast<std::size_t>((i + k) % n)];
+      if (c.y != q.y) {
+        r = c;
+        break;
+      }
+    }
+    Edge e;
+    if (q.y > p.y) {
+      e.ymin = p.y;
+      e.ymax = q.y;
+      e.x = p.x;
+      e.xstep = sign(q.x - p.x);
+    } else {
+      e.ymin = q.y;
+      e.ymax = p.y;
+      e.x = q.x;
+      e.xstep = sign(p.x - q.x);
+    }
+    e.dy = e.ymax - e.ymin;
+    e.err = e.dy >> 1;
+    e.dxabs = std::abs(p.x - q.x);
+    if (q.y > p.y) {
+      if (r.y > q.y) --e.ymax;  // the outline keeps rising through Q
+    } else if (r.y < q.y) {     // keeps falling through Q
+      ++e.ymin;
+      step(e);
+    }
+    if (e.ymin < 0 || e.ymin >= kEdgeTableRows) continue;
+    int& head = fill.table[static_cast<std::size_t>(e.ymin)];
+    if (head == -1) fill.used_rows.push_back(e.ymin);
+    e.next = head;
+    head = static_cast<int>(fill.edges.size());
+    fill.edges.push_back(e);
+  }
+  return !fill.edges.empty();
+}
+
+bool lj_update_active(int y) {
+  std::erase_if(fill.active, [y](int i) { return fill.edges[static_cast<std::size_t>(i)].ymax < y; });
+  if (y >= 0 && y < kEdgeTableRows) {
+    for (int i = fill.table[static_cast<std::size_t>(y)]; i != -1; i = fill.edges[static_cast<std::size_t>(i)].next) {
+      fill.active.push_back(i);
+    }
+  }
+  return !fill.active.empty();
+}
+
+void lj_fill_scanline(int y, const HalftoneTile& pattern) {
+  fill.spans.clear();
+  for (int i : fill.active) {
+    Edge& e = fill.edges[static_cast<std::size_t>(i)];
+    fill.spans.insert(std::upper_bound(fill.spans.begin(), fill.spans.end(), e.x), e.x);
+    step(e);
+  }
+  if (fill.spans.size() % 2 != 0) fill.spans.push_back(fill.spans.back());
+  if (y < 0 || y >= lj_y_end()) return;
+  const int x_end = lj_x_end();
+  for (std::size_t k = 0; k + 1 < fill.spans.size(); k += 2) {
+    // Dots off the bitmap are ignored, so the span is walked on the page only.
+    const int from = std::max(fill.spans[k], 0);
+    const int to = std::min(fill.spans[k + 1], x_end - 1);
+    for (int x = from; x <= to; ++x) {
+      if (lj_halftone_ink(pattern, x, y)) {
+        lj_set_dot(x, y);
+      } else {
+        lj_clear_dot(x, y);
+      }
+    }
+  }
+}
+
+void ras_FillPolygon(const LjPolygon& polygon, const HalftoneTile& pattern) {
+  const auto n = static_cast<std::size_t>(std::clamp(polygon.n, 0, static_cast<int>(polygon.v.size())));
+  lj_clip_to_scanlines(polygon.v.first(n), fill.clipped);
+  if (lj_build_edges({static_cast<int>(fill.clipped.size()), fill.clipped})) {
+    int y = *std::min_element(fill.used_rows.begin(), fill.used_rows.end());
+    while (lj_update_active(y)) {
+      lj_fill_scanline(y, pattern);
+      ++y;
+    }
+  }
+  fill.active.clear();
+  fill.edges.clear();
+  clear_table();
+}
+
+void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
+  const HalftoneTile& pattern = lj_halftone(lj_colour_halftone(bgrp(bg_colour)));
+  n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())}));
+  std::vector<Dot> vertices;
+  try {
+    vertices.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    dmerro("Not enough memory to generate polygons.");
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    vertices[k] = lj_to_dots(lj_device_x(x[k]), lj_device_y(y[k]));
+  }
+  hplj_zseekz(0.0f, 0.0f);
+  ras_FillPolygon({n, vertices}, pattern);
+}
+
+void ljpoly(std::span<const float> x, std::span<const float> y, int n) { hplj_zpolyz(x, y, n); }
+
+}  // namespace vx

@@ -1,0 +1,135 @@
+// LaserJet text and points: strings and single characters drawn with the
+// stroke font, and the point request.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/bgrp.h"
+#include "graphics/graphics.h"
+#include "graphics/symbols.h"
+#include "laserjet/laserjet.h"
+#include "laserjet/raster.h"
+#include "laserjet/stroke_font.h"
+
+namespace vx {
+
+namespace {
+
+// Sine and cosine of an angle, each multiplied by the glyph unit size in dots.
+struct Rotation {
+  float s = 0.0f, c = 0.0f;
+};
+
+Rotation rotation(float degrees) {
+  double sn = 0.0, cs = 1.0;
+  if (degrees == 90.0f) {
+    sn = 1.0;
+    cs = 0.0;
+  } else if (degrees != 0.0f) {
+    const float radians = degrees * 0.017453f;
+    sn = std::sin(static_cast<double>(radians));
+    cs = std::cos(static_cast<double>(radians));
+  }
+  const float size = bgrp(bg_cex) * lj.char_height / kGlyphUnitsPerHeight;
+  return {static_cast<float>(sn * size), static_cast<float>(cs * size)};
+}
+
+// Half away from zero.
+int rnd(float v) { return v >= 0.0f ? lj_trunc(v + 0.5) : lj_trunc(v - 0.5); }
+
+void draw_glyph(const Glyph& g, int x0, int y0, const Rotation& r) {
+  bool pen_down = false;
+  int px = 0, py = 0;
+  for (int i = 0; i < g.n; ++i) {
+    const int gx = g.points[static_cast<std::size_t>(2 * i)];
+    const int gy = g.points[static_cast<std::size_t>(2 * i + 1)];
+    if (gx == kGlyphPenLift && gy == kGlyphPenLift) {
+      pen_down = false;
+      continue;
+    }
+    const int x = x0 + lj_trunc(static_cast<float>(gx) * r.c - static_cast<float>(gy) * r.s);
+    const int y = y0 - lj_trunc(static_cast<float>(gx) * r.s + static_cast<float>(gy) * r.c);
+    if (pen_down) lj_draw_line(px, py, x, y);
+    px = x;
+    py = y;
+    pen_down = true;
+  }
+}
+
+// Text is drawn solid; the line type in the block comes back afterwards.
+void text_line_type_begin() {
+  if (bgrp(bg_line_type) != 1.0f) lj_set_line_type(1);
+}
+
+void text_line_type_end() {
+  if (bgrp(bg_line_type) != 1.0f) lj_set_line_type(lj_trunc(bgrp(bg_line_type)));
+}
+
+}  // namespace
+
+void hplj_ztextz(float x, float y, const char* text, int n, float adj) {
+  if (n < 1) {
+    lj.nothing_drawn = 1;
+    hplj_zwrapz();
+    zerrpz("ztextz", "Number of characters not positive");
+    return;
+  }
+  text_line_type_begin();
+  std::string s;
+  if (text != nullptr) {
+    for (int i = 0; i < n && text[i] != '\0'; ++i) s.push_back(text[i]);
+  }
+  if (!s.empty()) {
+    const int w = lj_string_width(s.c_str());
+    hplj_zseekz(lj_device_x(x), lj_device_y(y));
+    const Rotation r = rotation(bgrp(bg_string_angle));
+    int x0 = lj.cur_x - rnd(r.c * adj * static_cast<float>(w));
+    int y0 = lj.cur_y + rnd(r.s * adj * static_cast<float>(w));
+    for (char ch : s) {
+      const Glyph g = lj_glyph(static_cast<unsigned char>(ch));
+      x0 += rnd(static_cast<float>(-g.left) * r.c);
+      y0 -= rnd(static_cast<float>(-g.left) * r.s);
+      draw_glyph(g, x0, y0, r);
+      x0 += rnd(static_cast<float>(g.right) * r.c);
+      y0 -= rnd(static_cast<float>(g.right) * r.s);
+    }
+  }
+  text_line_type_end();
+}
+
+void hplj_zptchz(char ch, float angle) {
+  text_line_type_begin();
+  draw_glyph(lj_glyph(static_cast<unsigned char>(ch)), lj.cur_x, lj.cur_y, rotation(angle));
+  text_line_type_end();
+}
+
+void ljmark(std::span<const float> x, std::span<const float> y, int n, int s) {
+  // Twice the terminal's symbol, independent of the character expansion.
+  const float size = 0.8f * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
+  mark_symbols(x, y, n, s, SymbolRoutines{ljlins, ljpoly, size});
+}
+
+void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
+  const auto c = static_cast<signed char>(static_cast<unsigned>(lj_trunc(bgrp(bg_plot_char))) & 0xffu);
+  if (c < 32) {
+    ljmark(x, y, n, c);
+    return;
+  }
+  n = std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  for (int k = 0; k < n; ++k) {
+    const float dx = lj_device_x(x[static_cast<std::size_t>(k)]);
+    const float dy = lj_device_y(y[static_cast<std::size_t>(k)]);
+    if (dx < bgrp(bg_clip_xmin) || dx > bgrp(bg_clip_xmax) || dy < bgrp(bg_clip_ymin) ||
+        dy > bgrp(bg_clip_ymax)) {
+      continue;
+    }
+    hplj_zseekz(dx, dy);
+    if (c == '.') {
+      hplj_zlinez(dx, dy);
+    } else {
+      hplj_zptchz(c, 0.0f);
+    }
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,102 @@
+// By-reference wrappers around the descriptor calls.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/diag.h"
+#include "runtime/fileio.h"
+
+namespace vx {
+
+namespace {
+
+constexpr mode_t kCreateMode = 0775;
+
+int item_size(int type) { return type == 5 ? 1 : 4; }
+
+// Bytes for count items, never more whole items than the buffer holds.
+std::size_t transfer_bytes(std::size_t buffer_bytes, int count, int size) {
+  const std::size_t fits = buffer_bytes / static_cast<std::size_t>(size);
+  return std::min(static_cast<std::size_t>(count), fits) * static_cast<std::size_t>(size);
+}
+
+int items_moved(ssize_t bytes, int size) {
+  return bytes < 0 ? -1 : static_cast<int>(bytes / size);
+}
+
+// A fresh file in the current directory, created exclusively so that no
+// other file can be put in its place between choosing the name and opening
+// it.  mkstemp makes it readable and writable by the owner only.
+int create_temporary() {
+  char name[] = "VXtemp.XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0 && errno == EEXIST) {
+    write_stderr("TERMINATING: < cio > too many temporary files - try again\n");
+    fabort();
+  }
+  return fd;
+}
+
+}  // namespace
+
+int copen(const char* name, int mode) {
+  int flags = 0;
+  switch (mode) {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case 2: flags = O_RDWR; break;
+    default: errno = EINVAL; return -1;
+  }
+  return ::open(name, flags);
+}
+
+int ccreat(const char* name) {
+  if (name[0] == '\0') return create_temporary();
+  return ::open(name, O_WRONLY | O_CREAT | O_TRUNC, kCreateMode);
+}
+
+int sopen(const char* name, int mode) {
+  const int fd = mode == 1 ? ccreat(name) : copen(name, mode);
+  if (fd >= 0) aclose(fd, 1);
+  return fd;
+}
+
+void aclose(int unit, int flag) { ::fcntl(unit, F_SETFD, flag != 0 ? FD_CLOEXEC : 0); }
+
+int cseek(int unit, int offset, int whence) {
+  int how = SEEK_SET;
+  if (whence == 1) how = SEEK_CUR;
+  if (whence == 2) how = SEEK_END;
+  return static_cast<int>(::lseek(unit, offset, how));
+}
+
+void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result) {
+  const int size = item_size(type);
+  if (count < 0) {
+    result = -1;
+    return;
+  }
+  result = items_moved(::read(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
+}
+
+void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result) {
+  cread(unit, buffer, count, type, result);
+}
+
+void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result) {
+  const int size = item_size(type);
+  if (count < 0) {
+    result = -1;
+    return;
+  }
+  result = items_moved(::write(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
+}
+
+void cclose(int unit) { ::close(unit); }
+
+void sclose(int unit) { ::close(unit); }
+
+}  // namespace vx

@@ -1,0 +1,86 @@
+// Descriptor wrappers, line input and field decoding.  Descriptors are plain
+// integers ("units"); positions count from 1.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace vx {
+
+// ---- descriptors ----
+
+// Opens name with access mode 0 (read), 1 (write) or 2 (read and write);
+// the descriptor, or a negative value.
+int copen(const char* name, int mode);
+// Creates or truncates name, write-only, permissions 0775 (less the process's
+// file-creation mask).  An empty name creates a new file "VXtemp.XXXXXX" in
+// the current directory, exclusively, through mkstemp.
+int ccreat(const char* name);
+// Mode 1: ccreat; otherwise copen.  The descriptor is marked close-on-exec.
+int sopen(const char* name, int mode);
+// Sets the close-on-exec flag of unit to flag (0 or not 0).
+void aclose(int unit, int flag);
+// Moves the position (whence 0 start, 1 current, 2 end); the new offset.
+int cseek(int unit, int offset, int whence);
+// count items of 1 byte (type 5) or 4 bytes (any other type), in one call;
+// result is the number of whole items moved, or -1 on failure.  Never more
+// than the buffer holds.
+void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
+void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
+void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result);
+void cclose(int unit);
+void sclose(int unit);
+
+// ---- line input and decoding ----
+
+inline constexpr int kDecodeColumns = 512;
+// Longest string a quoted field yields.
+inline constexpr int kDecodedStringMax = 256;
+
+// The current input line; a zero byte stands where its newline was.
+extern char decbfc[kDecodeColumns];
+
+// The decoding state, six ints in this order.
+struct DecodeState {
+  int pos = 1;            // current position in decbfc
+  int unit = 0;           // input unit; negative: no further line is read
+  int field_start = 1;    // where the current field starts
+  int error_pending = 0;  // a lenient decoding error not yet cleared
+  int status = 0;         // characters in the line, -1 at end of input
+  int strict = 1;         // 1: errors and end of input are reported and abort
+};
+extern DecodeState decbfl;
+
+// When unit is 0 and standard error is a terminal, writes the prompt there.
+void setprm(int unit, const char* prompt);
+// Reads one line, a byte at a time, into buffer from position 1 (gtline) or
+// from the given position (gtlin2), replacing the newline by a zero byte.
+// status: the characters stored, or -1 at end of input with nothing read.
+void gtline(int unit, std::span<char> buffer, int& status);
+void gtlin2(int unit, std::span<char> buffer, int position, int& status);
+// Next line of the decoding unit into decbfc, position 1.
+void gtinbf();
+// To the start of the next field; past the end of the current field.
+void begfld();
+void getfld();
+// Decodes the next field as a string into variable (n characters): flag 0
+// copies the first n characters and pads with blanks, flag not 0 copies the
+// string and its zero byte.
+void decs00(int flag, char* variable, int n);
+// Characters before the first zero byte, at most 511.
+int islenz(const char* text);
+
+// Reports a decoding error: in strict mode on standard error with the input
+// line and a marker under the field, then the request is aborted; in lenient
+// mode only the error-pending flag is set.
+void decoding_error(const char* message);
+
+// ---- the string store ----
+
+// A new block of count items of the given type (1 to 5; 5 is characters);
+// its index.  Blocks are kept for the life of the process.
+int jstkgt(int count, int type);
+// The bytes of block index.
+std::span<char> jstkblk(int index);
+
+}  // namespace vx

@@ -1,0 +1,115 @@
+// The shared line buffer, string and integer items, and line output.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "runtime/encode.h"
+#include "runtime/line_columns.h"
+
+namespace vx {
+
+char encbfc[kLineColumns];
+int encbfl = 0;
+
+namespace {
+
+// The buffer starts blank, like every emptied line.
+struct BlankAtStart {
+  BlankAtStart() { encoder_reset(); }
+} blank_at_start;
+
+// One write call, repeated only for a piece the system did not take.
+void write_fully(int unit, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(unit, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // write errors are not reported
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+}  // namespace
+
+namespace linecol {
+
+void put(char c) {
+  if (encbfl >= kLineColumns) return;
+  encbfc[encbfl] = c;
+  ++encbfl;
+}
+
+void put_text(std::string_view text) {
+  for (char c : text) put(c);
+}
+
+void skip(long long k) {
+  if (k <= 0) return;
+  encbfl = static_cast<int>(std::min<long long>(kLineColumns, encbfl + k));
+}
+
+void end_at(long long col) {
+  const int end = static_cast<int>(std::clamp<long long>(col, 0, kLineColumns));
+  if (end < encbfl) std::fill(encbfc + end, encbfc + encbfl, ' ');
+  encbfl = end;
+}
+
+void put_right(std::string_view text, long long width) {
+  const auto len = static_cast<long long>(text.size());
+  if (width > len) skip(width - len);
+  put_text(text);
+}
+
+std::string_view int_text(long long v, char* buf) {
+  const auto res = std::to_chars(buf, buf + 24, v);
+  return {buf, static_cast<std::size_t>(res.ptr - buf)};
+}
+
+}  // namespace linecol
+
+void encoder_reset() {
+  std::fill(std::begin(encbfc), std::end(encbfc), ' ');
+  encbfl = 0;
+}
+
+void encs00(const char* text, int n, int quote) {
+  if (quote == 0) {
+    for (int i = 0; i < n; ++i) linecol::put(text[i]);
+    return;
+  }
+  linecol::put('"');
+  for (int i = 0; i < n; ++i) {
+    if (text[i] == '"' || text[i] == '\\') linecol::put('\\');
+    linecol::put(text[i]);
+  }
+  linecol::put('"');
+}
+
+void enci00(int value, int width) {
+  long long w = width;
+  if (width == kFreeFormat) {
+    linecol::skip(1);
+    w = 0;
+  }
+  char buf[24];
+  linecol::put_right(linecol::int_text(value, buf), w);
+}
+
+void ptline(int unit, const char* text, int n) {
+  int len = std::max(n, 0);
+  while (len > 0 && text[len - 1] == ' ') --len;
+  if (len > 0) write_fully(unit, text, static_cast<std::size_t>(len));
+  write_fully(unit, "\n", 1);
+}
+
+void prtfil(int unit) {
+  ptline(unit, encbfc, encbfl);
+  encoder_reset();
+}
+
+}  // namespace vx

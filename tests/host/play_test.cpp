@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "host/client.h"
+#include "host/play.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+using vxhost::PrintgraphChoice;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// vxhost with its arguments (none of which needs quoting here).
+Outcome vxhost_run(const std::string& dir, const std::string& args) {
+  const std::string err = dir + "/stderr.txt";
+  const std::string cmd = std::string(VXHOST_PATH) + " " + args + " </dev/null 2>" + err;
+  const int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = vxtest::read_file(err);
+  return r;
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+long file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+const std::string driver_arg = std::string(" --driver ") + VXREGIS_PATH;
+
+TEST(PlayOptions, ThirteenWordsWithQuotedNames) {
+  PrintgraphChoice c;
+  c.method = "postscript";
+  c.file = "replay.ps";
+  EXPECT_EQ(vxhost::printgraph_options(c), "-1 -1 0 -1 -1 0 0 0 postscript '' replay.ps '' ''");
+  c.method = "laserjet";
+  c.file = "my plot.lj";
+  c.paper = "A4";
+  c.landscape = 0;
+  c.rasters = 300;
+  c.maximize = 1;
+  c.onefile = 1;
+  c.print = true;
+  EXPECT_EQ(vxhost::printgraph_options(c), "0 1 1 300 1 0 0 0 laserjet '' 'my plot.lj' '' A4");
+  c.file = "it's";
+  EXPECT_EQ(vxhost::printgraph_options(c), "0 1 1 300 1 0 0 0 laserjet '' \"it's\" '' A4");
+  c.file = "\"it's\"";
+  EXPECT_THROW(vxhost::printgraph_options(c), std::invalid_argument);
+}
+
+TEST(Play, RecordsBecomeRequestsLoggedWithTheirReplies) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf",
+             "par 150\n 8 1\n"
+             "lines 2\n 0.1 0.2\n 0.5  0\n"
+             "text 0.5 0.25 0.5 4\nab\n"
+             "diff 2\n 8 3\n"
+             "eject\n"
+             "segs 1\n 0 0 1 1\n"
+             "EoF\n"
+             "lines 1\n never sent\n");
+  const Outcome r = vxhost_run(dir, "play -v --terminal " + dir + "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string& log = r.err;
+  EXPECT_EQ(log.find("init -> block"), 0u) << log;
+  EXPECT_NE(log.find("\n1: par 1 (8=1) -> D\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n3: lines 2 from (0.1, 0.2) -> L ("), std::string::npos) << log;
+  EXPECT_NE(log.find("\n6: text \"ab  \" at (0.5, 0.25) adj 0.5 -> T ("), std::string::npos) << log;
+  EXPECT_NE(log.find("\n8: diff 1 (8=3) -> D\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n10: eject -> E\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n11: segs 1 from (0, 0) -> S ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("never"), std::string::npos);
+  EXPECT_EQ(log.find("printgraph"), std::string::npos);
+}
+
+TEST(Play, PrintgraphFollowsEveryFrameThatDrew) {
+  const std::string dir = vxtest::scratch_dir();
+  // Frame one draws, frame two only changes a parameter, frame three draws
+  // and is not ended by an eject.
+  write_file(dir + "/s.dgf", "lines 1\n 0 0\neject\ndiff 2\n 8 2\neject\npoints 1\n 1 1\n");
+  const Outcome r = vxhost_run(dir, "play -v --printgraph laserjet --out " + dir + "/out.lj --terminal " + dir +
+                                    "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string line = "printgraph \"-1 -1 0 -1 -1 0 0 0 laserjet '' " + dir + "/out.lj '' ''\" -> s\n";
+  const auto first = r.err.find(line);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_LT(first, r.err.find("2: eject"));
+  const auto second = r.err.find(line, first + 1);
+  ASSERT_NE(second, std::string::npos) << r.err;
+  EXPECT_GT(second, r.err.find("7: points"));
+  EXPECT_EQ(r.err.find(line, second + 1), std::string::npos);
+}
+
+TEST(Play, MalformedFilesAndBadCommandLines) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/bad.dgf", "lines 2\n 0 0\n 1\n");
+  Outcome r = vxhost_run(dir, "play" + driver_arg + " " + dir + "/bad.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: " + dir + "/bad.dgf:3: expected 2 numbers, found 1\n");
+
+  write_file(dir + "/nan.dgf", "text nan 0 0 1\nx\n");
+  r = vxhost_run(dir, "play" + driver_arg + " " + dir + "/nan.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: " + dir + "/nan.dgf:1: not a number: \"nan\"\n");
+
+  r = vxhost_run(dir, "play " + dir + "/missing.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: cannot read " + dir + "/missing.dgf\n");
+
+  for (const std::string args : {"play", "play --out x.ps f.dgf", "play --dpi many f.dgf", "play --bogus f.dgf",
+                                 "play a.dgf b.dgf"}) {
+    r = vxhost_run(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err.find("usage: vxhost play"), 0u) << args;
+  }
+}
+
+// A session drawn with a deferred file open, then the file played back: the
+// drawing requests reach the terminal as the same bytes.
+TEST(Play, RoundTripThroughTheDeferredFileGivesTheSameTerminalStream) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string dgf = dir + "/session.dgf", first = dir + "/first.regis", replay = dir + "/replay.regis";
+  auto options = vxtest::driver_options();
+  options.terminal = vxhost::TerminalKind::File;
+  options.terminal_file = first;
+  long after_init = 0, start = 0, end = 0;
+  {
+    vxhost::Driver d(options);
+    d.init();
+    after_init = file_size(first);
+    ASSERT_EQ(d.defer(2, dgf), 'C');
+    start = file_size(first);  // after the writer's message
+    const float dashed[4] = {8, 2, 6, 0.5f};
+    d.set_params(dashed);
+    const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.0f, 0.7f};
+    d.lines(x, y);
+    d.polygon(x, y);
+    d.points(x, y);
+    const float x2[3] = {0.2f, 0.6f, 1.0f}, y2[3] = {0.3f, 0.4f, 0.5f};
+    d.segments(x, y, x2, y2);
+    d.text(0.25f, 0.75f, 0.5f, "ab c  ");
+    d.type("\n");  // the GO? prompt of the new frame
+    d.eject();
+    const float solid[2] = {8, 1};
+    d.set_params(solid);
+    d.lines(x2, y2);
+    end = file_size(first);
+    d.wrap();
+  }
+  const std::string session = vxtest::read_file(first);
+  const std::string recorded = vxtest::read_file(dgf);
+  ASSERT_NE(recorded.find("lines 3\n"), std::string::npos) << recorded;
+  ASSERT_GT(end, start);
+  const Outcome r = vxhost_run(dir, "play --terminal " + replay + driver_arg + " " + dgf);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string expected = session.substr(0, static_cast<std::size_t>(after_init)) +
+                               session.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  EXPECT_EQ(vxtest::read_file(replay), expected);
+}
+
+}  // namespace

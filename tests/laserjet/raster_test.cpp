@@ -1,0 +1,241 @@
+// Lines, dash patterns, halftones and polygon fill in the LaserJet bitmap.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "lj_fixture.h"
+
+namespace {
+
+using vxtest::LaserJetPage;
+
+using DotSet = std::set<std::pair<int, int>>;
+
+// Every set dot with X < w and Y < h.
+DotSet dots_in(int w, int h) {
+  DotSet s;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (vx::lj_dot(x, y)) s.insert({x, y});
+  return s;
+}
+
+// The X of the set dots of one scanline.
+std::vector<int> row_dots(int y, int w) {
+  std::vector<int> xs;
+  for (int x = 0; x < w; ++x)
+    if (vx::lj_dot(x, y)) xs.push_back(x);
+  return xs;
+}
+
+class Raster : public LaserJetPage {
+ protected:
+  void SetUp() override {
+    LaserJetPage::SetUp();
+    start(75, false);
+  }
+  // A device point for a dot.
+  void seek(int x, int y) { vx::hplj_zseekz(static_cast<float>(x), dev_y(y)); }
+  void line_to(int x, int y) { vx::hplj_zlinez(static_cast<float>(x), dev_y(y)); }
+  void fill(std::vector<vx::Dot> v, int halftone) {
+    vx::ras_FillPolygon({static_cast<int>(v.size()), v}, vx::lj_halftone(halftone));
+  }
+};
+
+TEST_F(Raster, BresenhamWalkSetsTheListedDots) {
+  vx::lj_set_line_type(1);
+  vx::lj_draw_line(0, 0, 5, 2);
+  EXPECT_EQ(dots_in(10, 10), (DotSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  // The reverse and the steep walks include both ends, one dot per major step.
+  vx::lj_draw_line(9, 20, 2, 20);
+  EXPECT_EQ(row_dots(20, 12), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+  vx::lj_draw_line(30, 30, 31, 36);
+  DotSet steep;
+  for (const auto& d : dots_in(40, 40))
+    if (d.first >= 30) steep.insert(d);
+  EXPECT_EQ(steep.size(), 7u);
+  EXPECT_TRUE(steep.count({30, 30}) && steep.count({31, 36}));
+  // A zero-length line is one dot.
+  vx::lj_draw_line(50, 50, 50, 50);
+  EXPECT_TRUE(vx::lj_dot(50, 50));
+}
+
+TEST_F(Raster, DashesContinueAcrossLines) {
+  vx::bgrp(vx::bg_line_type) = 2;
+  seek(0, 0);
+  line_to(9, 0);
+  line_to(19, 0);  // the corner dot 9 is walked again, the count runs on
+  EXPECT_EQ(row_dots(0, 30), (std::vector<int>{3, 7, 10, 14, 18}));
+  // A new selection starts the pattern afresh.
+  vx::lj_set_line_type(2);
+  vx::lj_draw_line(0, 5, 9, 5);
+  EXPECT_EQ(row_dots(5, 30), (std::vector<int>{3, 7}));
+}
+
+TEST_F(Raster, LineTypesBeyondEightMapOntoTheTable) {
+  const int mapped[][2] = {{0, 0}, {1, 1}, {8, 8}, {9, 1}, {10, 2}, {16, 8}, {17, 1}, {-1, 7}, {-8, 8}};
+  for (const auto& m : mapped) EXPECT_EQ(vx::lj_map_line_type(m[0]), m[1]) << m[0];
+
+  auto pattern = [](int lt) {
+    vx::lj_set_line_type(lt);
+    vx::lj_draw_line(0, 40, 39, 40);
+    std::vector<int> xs = row_dots(40, 40);
+    for (int x = 0; x < 40; ++x) vx::lj_clear_dot(x, 40);
+    return xs;
+  };
+  EXPECT_TRUE(pattern(0).empty());
+  EXPECT_EQ(pattern(1).size(), 40u);
+  EXPECT_EQ(pattern(9), pattern(1));
+  EXPECT_EQ(pattern(10), pattern(2));
+  EXPECT_EQ(pattern(-1), pattern(7));
+  EXPECT_EQ(pattern(7), (std::vector<int>{4, 6, 8, 13, 15, 17, 22, 24, 26, 31, 33, 35}));
+  EXPECT_EQ(pattern(3), (std::vector<int>{3, 4, 5, 6, 10, 14, 15, 16, 17, 21, 25, 26, 27, 28, 32, 36, 37, 38, 39}));
+}
+
+TEST_F(Raster, ColourZeroErasesWhateverTheLineType) {
+  fill({{0, 0}, {20, 0}, {20, 4}, {0, 4}}, 16);
+  vx::bgrp(vx::bg_colour) = 0;
+  vx::bgrp(vx::bg_line_type) = 2;
+  seek(0, 2);
+  line_to(20, 2);
+  EXPECT_TRUE(row_dots(2, 30).empty());
+  EXPECT_EQ(row_dots(1, 30).size(), 21u);
+  // A polygon in colour 0 clears its whole area.
+  fill({{0, 0}, {20, 0}, {20, 4}, {0, 4}}, vx::lj_colour_halftone(0.0f));
+  EXPECT_TRUE(dots_in(30, 10).empty());
+}
+
+TEST_F(Raster, PolylinesAndSegmentsAreClipped) {
+  // The clip rectangle x 10..50, y 10..50 (device units).
+  vx::bgrp(vx::bg_clip_xmin) = 10;
+  vx::bgrp(vx::bg_clip_xmax) = 50;
+  vx::bgrp(vx::bg_clip_ymin) = dev_y(50);
+  vx::bgrp(vx::bg_clip_ymax) = dev_y(10);
+  const float x[] = {0, 30, 30};
+  const float y[] = {dev_y(30), dev_y(30), dev_y(40)};
+  vx::hplj_zlinsz(x, y, 3);
+  EXPECT_EQ(row_dots(30, 60).front(), 10);
+  EXPECT_EQ(row_dots(30, 60).back(), 30);
+  EXPECT_TRUE(vx::lj_dot(30, 40));
+
+  const float x0[] = {0, 20}, y0[] = {dev_y(20), dev_y(0)};
+  const float x1[] = {5, 20}, y1[] = {dev_y(20), dev_y(60)};
+  vx::hplj_zsegsz(x0, y0, x1, y1, 2);  // the first lies outside, the second is cut
+  EXPECT_TRUE(row_dots(20, 10).empty());
+  EXPECT_FALSE(vx::lj_dot(20, 9));
+  EXPECT_TRUE(vx::lj_dot(20, 10));
+  EXPECT_TRUE(vx::lj_dot(20, 50));
+  EXPECT_FALSE(vx::lj_dot(20, 51));
+}
+
+TEST_F(Raster, APolylineOfOnePointDrawsAndReportsNothing) {
+  const float x[] = {5}, y[] = {dev_y(5)};
+  testing::internal::CaptureStderr();
+  vx::hplj_zlinsz(x, y, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(dots_in(20, 20).empty());
+  EXPECT_EQ(vx::lj.nothing_drawn, 1);
+}
+
+TEST(LaserJetHalftones, OrderedDitherTiles) {
+  for (int k = 0; k < vx::kHalftoneCount; ++k) {
+    int ink = 0;
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y) ink += vx::lj_halftone_ink(vx::lj_halftone(k), x, y);
+    EXPECT_EQ(ink, 16 * k) << k;
+  }
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 16; ++y)
+      EXPECT_EQ(vx::lj_halftone_ink(vx::lj_halftone(8), x, y), (x + y) % 2 == 0) << x << "," << y;
+  // Bit (X mod 16) * 16 + (Y mod 16), least significant first: pattern 1
+  // inks X and Y in 0, 4, 8, 12, so the first two bytes are 0x11.
+  EXPECT_EQ(vx::lj_halftone(1)[0], 0x11);
+  EXPECT_EQ(vx::lj_halftone(1)[1], 0x11);
+  EXPECT_EQ(vx::lj_halftone(1)[2], 0x00);
+  EXPECT_EQ(vx::lj_halftone(1)[8], 0x11);  // X = 4
+}
+
+TEST(LaserJetHalftones, ColourChoosesTheHalftone) {
+  const std::pair<float, int> cases[] = {{0.0f, 0},  {1.0f, 16},  {11.0f, 16}, {8.0f, 8},  {2.0f, 6},
+                                         {10.0f, 13}, {0.5f, 5},  {-0.5f, 5},  {-3.0f, 11}, {21.0f, 16}};
+  for (const auto& [colour, halftone] : cases) EXPECT_EQ(vx::lj_colour_halftone(colour), halftone) << colour;
+}
+
+TEST_F(Raster, TriangleFillHasASingleApexDot) {
+  fill({{10, 10}, {20, 30}, {0, 30}}, 16);
+  EXPECT_EQ(row_dots(10, 40), (std::vector<int>{10}));
+  EXPECT_TRUE(row_dots(9, 40).empty());
+  EXPECT_TRUE(row_dots(31, 40).empty());
+  for (int y = 10; y <= 30; ++y) {
+    const std::vector<int> xs = row_dots(y, 40);
+    ASSERT_FALSE(xs.empty()) << y;
+    EXPECT_EQ(xs.back() - xs.front() + 1, static_cast<int>(xs.size())) << "one span on " << y;
+    EXPECT_LE(xs.front(), 10);
+    EXPECT_GE(xs.back(), 10);
+  }
+  EXPECT_EQ(row_dots(30, 40).front(), 0);
+  EXPECT_EQ(row_dots(30, 40).back(), 20);
+  EXPECT_EQ(row_dots(20, 40), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+}
+
+TEST_F(Raster, MonotoneVerticesBelongToOneEdge) {
+  // A diamond: the left and right vertices are passed through, so their
+  // scanline gets one span and nothing doubles up.
+  fill({{10, 0}, {20, 10}, {10, 20}, {0, 10}}, 16);
+  EXPECT_EQ(row_dots(10, 30).size(), 21u);
+  EXPECT_EQ(row_dots(0, 30), (std::vector<int>{10}));
+  EXPECT_EQ(row_dots(20, 30), (std::vector<int>{10}));
+  EXPECT_EQ(row_dots(5, 30), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+}
+
+TEST_F(Raster, DegeneratePolygons) {
+  fill({{0, 5}, {10, 5}, {20, 5}}, 16);
+  EXPECT_TRUE(dots_in(30, 30).empty());
+  // Two points: two equal edges, one dot per scanline.
+  fill({{5, 5}, {10, 15}}, 16);
+  for (int y = 5; y <= 15; ++y) EXPECT_EQ(row_dots(y, 30).size(), 1u) << y;
+  EXPECT_TRUE(row_dots(4, 30).empty());
+  EXPECT_TRUE(row_dots(16, 30).empty());
+  fill({}, 16);
+  fill({{3, 3}}, 16);
+  EXPECT_EQ(dots_in(30, 30).size(), 11u);
+}
+
+TEST_F(Raster, FillsAreOpaqueHalftones) {
+  fill({{0, 0}, {15, 0}, {15, 15}, {0, 15}}, 16);
+  fill({{0, 0}, {15, 0}, {15, 15}, {0, 15}}, 8);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(vx::lj_dot(x, y), (x + y) % 2 == 0) << x << "," << y;
+}
+
+TEST_F(Raster, PolygonRequestUsesTheColourAndDeviceCoordinates) {
+  vx::bgrp(vx::bg_colour) = 8;
+  const float x[] = {0, 15, 15, 0};
+  const float y[] = {dev_y(0), dev_y(0), dev_y(15), dev_y(15)};
+  vx::hplj_zpolyz(x, y, 4);
+  EXPECT_EQ(dots_in(20, 20).size(), 128u);
+  EXPECT_TRUE(vx::lj_dot(0, 0));
+  EXPECT_FALSE(vx::lj_dot(1, 0));
+  EXPECT_EQ(vx::lj.colour, 8.0f);  // the move to (0, 0) brought the colour up to date
+}
+
+TEST_F(Raster, VerticesBeyondTheEdgeTableAreCut) {
+  // A band from far above the page to far below it fills every scanline of the
+  // page as the part within the table would.
+  fill({{10, -100000}, {20, -100000}, {20, 100000}, {10, 100000}}, 16);
+  for (int y : {0, 1, 400, 793, 794}) EXPECT_EQ(row_dots(y, 30), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})) << y;
+  // A slanted edge keeps its slope where it enters the page: x = y + 400.
+  vx::lj_drop_page();
+  start(75, false);
+  fill({{0, -400}, {1200, 800}, {0, 800}}, 16);
+  EXPECT_EQ(row_dots(0, 600).size(), 401u);
+  EXPECT_EQ(row_dots(100, 600).size(), 501u);
+  EXPECT_EQ(row_dots(300, 600).size(), 600u);
+  // Huge spans are walked only over the page.
+  fill({{-2000000000 / 8, 500}, {2000000000 / 8, 500}, {0, 510}}, 16);
+  EXPECT_EQ(row_dots(500, 600).size(), 600u);
+}
+
+}  // namespace

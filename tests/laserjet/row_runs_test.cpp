@@ -1,0 +1,65 @@
+// Splitting bitmap rows into raster transfers.
+#include "laserjet/row_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct RunCase {
+  const char* name;
+  std::vector<std::uint8_t> row;
+  std::vector<vx::RowRun> runs;
+};
+
+std::vector<std::uint8_t> gap_row(std::size_t zeros, std::size_t tail) {
+  std::vector<std::uint8_t> row(1, 0x01);
+  row.insert(row.end(), zeros, 0);
+  row.push_back(0x80);
+  row.insert(row.end(), tail, 0);
+  return row;
+}
+
+TEST(RowRuns, SplitsAtThirtyOneBlankBytes) {
+  const std::vector<RunCase> cases = {
+      {"empty row", {}, {}},
+      {"blank row", std::vector<std::uint8_t>(75, 0), {}},
+      {"single byte", {0x80}, {{0, 1}}},
+      {"leading and trailing blanks", {0, 0, 0x10, 0x20, 0, 0, 0}, {{2, 2}}},
+      {"31 blanks cut the run", gap_row(31, 0), {{0, 1}, {32, 1}}},
+      {"30 blanks stay in the run", gap_row(30, 0), {{0, 32}}},
+      {"trailing blanks after a long run are not sent", gap_row(30, 40), {{0, 32}}},
+      {"blank bytes inside the run are sent", {0xff, 0, 0, 0xff}, {{0, 4}}},
+  };
+  for (const RunCase& c : cases) {
+    std::vector<vx::RowRun> got;
+    std::size_t pos = 0;
+    vx::RowRun run;
+    while (vx::next_row_run(c.row, pos, run)) got.push_back(run);
+    ASSERT_EQ(got.size(), c.runs.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].start, c.runs[i].start) << c.name << " run " << i;
+      EXPECT_EQ(got[i].length, c.runs[i].length) << c.name << " run " << i;
+    }
+  }
+}
+
+TEST(RowRuns, ScanningResumesAfterTheBytesARunTook) {
+  // The run takes 31 blanks after its byte; the next run starts past them.
+  std::vector<std::uint8_t> row = gap_row(31, 31);
+  row.push_back(0x04);
+  std::size_t pos = 0;
+  vx::RowRun run;
+  ASSERT_TRUE(vx::next_row_run(row, pos, run));
+  EXPECT_EQ(pos, 32u);
+  ASSERT_TRUE(vx::next_row_run(row, pos, run));
+  EXPECT_EQ(run.start, 32u);
+  EXPECT_EQ(run.length, 1u);
+  EXPECT_EQ(pos, 64u);
+  ASSERT_TRUE(vx::next_row_run(row, pos, run));
+  EXPECT_EQ(run.start, 64u);
+  EXPECT_FALSE(vx::next_row_run(row, pos, run));
+}
+
+}  // namespace
