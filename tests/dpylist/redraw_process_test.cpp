@@ -55,9 +55,7 @@ void draw_page(Driver& d) {
   EXPECT_EQ(d.points(x, y).reply, 'P');
   const float changes[6] = {8.0f, 2.0f, 15.0f, 3.0f, 18.0f, 2.0f};
   EXPECT_EQ(d.set_params(changes), 'D');
-  // Inside the clip rectangle: the first drawing reports nothing, so it
-  // equals the redraw, which never repeats a report.
-  const float x2[2] = {0.05f, 0.95f}, y2[2] = {0.95f, 0.05f};
+  const float x2[2] = {0.0f, 1.0f}, y2[2] = {1.0f, 0.0f};
   EXPECT_EQ(d.lines(x2, y2).reply, 'L');
   EXPECT_EQ(d.points(x2, y2).reply, 'P');
   EXPECT_EQ(d.text(0.7f, 0.1f, 0.0f, "end").reply, 'T');
