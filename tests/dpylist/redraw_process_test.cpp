@@ -2,11 +2,14 @@
 // a printgraph replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "host/pcl_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -73,9 +76,14 @@ TEST(RedrawProcess, RepaintsExactlyTheCurrentPageAndKeepsTheBlock) {
   ASSERT_FALSE(frame.empty());
 
   const std::string page = terminal_bytes(d, [&] { draw_page(d); });
+  // The points and lines at the edges were reported when first drawn; the
+  // redraw is silent after the recorded parameters and repeats only the ReGIS.
+  const std::regex report("[A-Z][a-z ]+ out of bounds X=[^\n]*\n");
+  const std::string regis = std::regex_replace(page, report, "");
+  ASSERT_NE(regis, page);
   const vxhost::Block before = d.init();
   const std::string redraw = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
-  EXPECT_EQ(redraw, frame + page + "\x1b\\");
+  EXPECT_EQ(redraw, frame + regis + "\x1b\\");
   EXPECT_TRUE(same_block(d.init(), before));
 
   // A second redraw paints the same again.
@@ -187,6 +195,25 @@ TEST(PrintgraphReplay, PostScriptOfThePageLeavesTheBlockAsItWas) {
   EXPECT_EQ(doc.rfind("%!PS", 0), 0u);
   EXPECT_NE(doc.find("Redrawn"), std::string::npos);
   EXPECT_NE(doc.find("end"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintgraphReplay, LaserJetPageLeavesTheBlockAsItWas) {
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = printgraph_options(dir);
+  o.env_set.push_back("VX_PRINTGRAPH_METHOD=laserjet");
+  o.env_set.push_back("VX_LASERJET_PRINT_COMMAND=true");
+  Driver d(o);
+  d.init_with(kNoPause);
+  draw_page(d);
+  const vxhost::Block before = d.init();
+  EXPECT_EQ(d.printgraph(""), 's');
+  EXPECT_TRUE(same_block(d.init(), before));
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(only_file(dir), page, error)) << error;
+  EXPECT_EQ(page.pages, 1);
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
   std::filesystem::remove_all(dir);
 }
 
