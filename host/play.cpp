@@ -174,7 +174,10 @@ class Player {
 
   void postscript_settings() {
     std::string error;
-    const bool sent = send_postscript_settings(d_, o_.prolog, "vxhost play " + o_.source, error);
+    PostScriptSettings settings;
+    settings.prolog_path = o_.prolog;
+    settings.title = "vxhost play " + o_.source;
+    const bool sent = send_postscript_settings(d_, settings, error);
     if (o_.log != nullptr) *o_.log << "PostScript settings -> " << (sent ? "z" : error) << '\n';
     if (!sent) {
       ++refused_;
