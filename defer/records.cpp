@@ -2,6 +2,7 @@
 // encoder's free format; each line is written as soon as it is complete.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/bgrp.h"
 #include "defer/defer.h"

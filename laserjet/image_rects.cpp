@@ -67,7 +67,8 @@ void lj_fill_rect(int x0, int y0, int x1, int y1) {
     lj.shade_percent = lj_level_shading(lj.shade_level);
     lj.shade_pattern = lj_shading_pattern(lj.shade_percent);
   }
-  if (lj.shade_percent == 0 || !lj.out.is_open()) return;
+  // Only into an open job: after a wrap-up the replay draws nothing more.
+  if (lj.shade_percent == 0 || !lj.job_open) return;
   const double s = lj.scale;
   lj.out.cursor(lj_round(a.x / s) + lj.geom.offset, lj_round(a.y / s) + lj.geom.top);
   lj.out.rect_fill(lj_round((b.x - a.x) / s), lj_round((b.y - a.y) / s), lj.shade_percent, lj.shade_pattern);

@@ -1,6 +1,8 @@
 // Opening a document: appending to an old one and the header sections.
 #pragma once
 
+#include <string>
+
 #include "postscript/stream.h"
 
 namespace vx {
@@ -13,6 +15,11 @@ enum class AppendResult {
 
 // Extend the existing file ps.file_name; how says how to create the new file.
 AppendResult ps_append(PsStream::Create how);
+
+// Header comments, prolog and setup of a new document.
+void ps_write_header(PsStream& out);
+void ps_write_prolog(PsStream& out);
+void ps_write_setup(PsStream& out);
 
 // The current time as the 24-character date form, without the newline.
 std::string ps_date_now();

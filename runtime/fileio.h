@@ -14,7 +14,8 @@ namespace vx {
 int copen(const char* name, int mode);
 // Creates or truncates name, write-only, permissions 0775 (less the process's
 // file-creation mask).  An empty name creates a new file "VXtemp.XXXXXX" in
-// the current directory, exclusively, through mkstemp.
+// the current directory, exclusively, through mkstemp (read and write, for
+// the owner only).
 int ccreat(const char* name);
 // Mode 1: ccreat; otherwise copen.  The descriptor is marked close-on-exec.
 int sopen(const char* name, int mode);

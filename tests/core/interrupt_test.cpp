@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -30,14 +29,18 @@ class TerminalDrain {
   }
 
  private:
+  // Reads until stopped, then takes what is still in the pipe.
   void run() {
     char buf[65536];
-    while (running_) {
+    for (;;) {
+      const bool running = running_;
       struct pollfd p {fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
+      if (::poll(&p, 1, running ? 20 : 0) > 0) {
         const ssize_t r = ::read(fd_, buf, sizeof buf);
         if (r <= 0) break;
         seen_.append(buf, static_cast<std::size_t>(r));
+      } else if (!running) {
+        break;
       }
     }
   }
@@ -97,13 +100,14 @@ TEST(Interrupt, EndsALongPolylineOnASlowTerminal) {
     x[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 1000.0f;
     y[static_cast<std::size_t>(i)] = static_cast<float>(i / 1000) / 1000.0f;
   }
-  // The driver reads the whole body, then the terminal pipe fills and the
-  // driver blocks writing to it.
+  // The driver reads the whole body, then draws until the terminal pipe is
+  // full.  The first vector on the terminal means the drawing has begun.
   d.send_byte('L');
   d.send_int(n);
   d.send_reals(x);
   d.send_reals(y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  struct pollfd drawing {d.terminal_output_fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&drawing, 1, 20000), 1);
   EXPECT_FALSE(d.reply_ready(0));
   d.interrupt();
   std::string seen;

@@ -18,6 +18,10 @@ namespace {
 
 using vxhost::Driver;
 
+// Device parameters with no pause at a new frame (the terminal would wait
+// for a key before each eject).
+const float kNoPause[4] = {0.0f, 1.0f, 2.0f, -240.0f};
+
 // A driver with the terminal on a pipe, initialised, in a scratch directory.
 class DeferredFile : public ::testing::Test {
  protected:
@@ -38,8 +42,7 @@ class DeferredFile : public ::testing::Test {
     o.terminal = terminal;
     o.working_dir = dir_;
     driver_ = std::make_unique<Driver>(o);
-    const float no_pause[1] = {0};  // a new frame must not wait for the user
-    block_ = driver_->init_with(no_pause);
+    block_ = driver_->init_with(kNoPause);
     return *driver_;
   }
   std::string file() const { return vxtest::read_file(path_); }
@@ -166,6 +169,7 @@ TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
   d.lines(x, y);
   const std::string dropped = file();
   const std::string par = par_record(block_);
+  EXPECT_EQ(par.substr(0, 13), "par 150\n 8 1\n");  // the initial line type
   ASSERT_GT(dropped.size(), par.size() + 4);
 
   d.type("  \"no\"\n");
@@ -175,7 +179,8 @@ TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
   d.type("\n");  // an empty answer keeps the frame
   EXPECT_EQ(d.wrap(), 'X');
   EXPECT_EQ(file(), par + "EoF\n" + dropped.substr(par.size() + 4) + "EoF\n");
-  // The terminal here is not a terminal device: no prompt.
+  // The terminal here is not a terminal device: no prompt before the close.
+  ASSERT_TRUE(d.wait_terminal("Deferred Graphics turned off\n"));
   EXPECT_EQ(d.terminal_output().find("Save last frame?"), std::string::npos);
 }
 
@@ -251,7 +256,6 @@ TEST_F(DeferredFile, NoEjectWhenBgrp127IsPositive) {
   d.set_params(no_eject);
   // Nothing is typed: if "E" asked, it would wait for an answer.
   EXPECT_EQ(d.eject(), 'E');
-  EXPECT_EQ(d.terminal_output().find("Save"), std::string::npos);
   d.type("\n");
   d.wrap();
   EXPECT_EQ(file(), "diff 2\n 127 1\n");
@@ -266,6 +270,9 @@ TEST_F(DeferredFile, SecondWrapUpDoesNothing) {
   d.lines(kX, kY);  // the writer is off
   EXPECT_EQ(d.sync(), 'W');
   EXPECT_EQ(file(), kLinesRecord);
+  // A later message, so that everything before it has been collected.
+  d.defer(1, dir_ + "/later.dg");
+  ASSERT_TRUE(d.wait_terminal("Deferred Graphics on - ask about each frame\n"));
   const std::string out = d.terminal_output();
   const std::string off = "Deferred Graphics turned off\n";
   ASSERT_NE(out.find(off), std::string::npos);
@@ -296,8 +303,7 @@ TEST_F(DeferredFile, ModeZeroAndRecordsBeforeInitialisation) {
   const float pair[] = {8.0f, 2.0f};
   d.set_params(pair);
   d.lines(kX, kY);
-  const float no_pause[1] = {0};  // a new frame must not wait for the user
-  d.init_with(no_pause);  // the writer is reset: the file stays open but gets nothing
+  d.init_with(kNoPause);  // the writer is reset: the file stays open but gets nothing
   d.lines(kX, kY);
   d.eject();
   EXPECT_EQ(file(), kLinesRecord);

@@ -2,11 +2,14 @@
 // a printgraph replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "host/pcl_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -52,10 +55,11 @@ void draw_page(Driver& d) {
   EXPECT_EQ(d.points(x, y).reply, 'P');
   const float changes[6] = {8.0f, 2.0f, 15.0f, 3.0f, 18.0f, 2.0f};
   EXPECT_EQ(d.set_params(changes), 'D');
-  // Inside the clip rectangle: the first drawing reports nothing, so it
-  // equals the redraw, which never repeats a report.
   const float x2[2] = {0.05f, 0.95f}, y2[2] = {0.95f, 0.05f};
   EXPECT_EQ(d.lines(x2, y2).reply, 'L');
+  // Leaves the clip rectangle: reported when first drawn, never in a redraw.
+  const float x3[2] = {0.5f, 2.0f}, y3[2] = {0.5f, 0.5f};
+  EXPECT_EQ(d.lines(x3, y3).reply, 'L');
   EXPECT_EQ(d.points(x2, y2).reply, 'P');
   EXPECT_EQ(d.text(0.7f, 0.1f, 0.0f, "end").reply, 'T');
   const float back[2] = {8.0f, 1.0f};
@@ -73,9 +77,14 @@ TEST(RedrawProcess, RepaintsExactlyTheCurrentPageAndKeepsTheBlock) {
   ASSERT_FALSE(frame.empty());
 
   const std::string page = terminal_bytes(d, [&] { draw_page(d); });
+  // The line leaving the clip rectangle was reported when first drawn; the
+  // redraw is silent after the recorded parameters and repeats only the ReGIS.
+  const std::regex report("[A-Z][a-z ]+ out of bounds X=[^\n]*\n");
+  const std::string regis = std::regex_replace(page, report, "");
+  ASSERT_NE(regis, page);
   const vxhost::Block before = d.init();
   const std::string redraw = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
-  EXPECT_EQ(redraw, frame + page + "\x1b\\");
+  EXPECT_EQ(redraw, frame + regis + "\x1b\\");
   EXPECT_TRUE(same_block(d.init(), before));
 
   // A second redraw paints the same again.
@@ -187,6 +196,25 @@ TEST(PrintgraphReplay, PostScriptOfThePageLeavesTheBlockAsItWas) {
   EXPECT_EQ(doc.rfind("%!PS", 0), 0u);
   EXPECT_NE(doc.find("Redrawn"), std::string::npos);
   EXPECT_NE(doc.find("end"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrintgraphReplay, LaserJetPageLeavesTheBlockAsItWas) {
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = printgraph_options(dir);
+  o.env_set.push_back("VX_PRINTGRAPH_METHOD=laserjet");
+  o.env_set.push_back("VX_LASERJET_PRINT_COMMAND=true");
+  Driver d(o);
+  d.init_with(kNoPause);
+  draw_page(d);
+  const vxhost::Block before = d.init();
+  EXPECT_EQ(d.printgraph(""), 's');
+  EXPECT_TRUE(same_block(d.init(), before));
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(only_file(dir), page, error)) << error;
+  EXPECT_EQ(page.pages, 1);
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
   std::filesystem::remove_all(dir);
 }
 

@@ -4,11 +4,24 @@
 #include "core/bgrp.h"
 #include "graphics/graphics.h"
 #include "graphics/terminal_block.h"
+#include "support/fd_capture.h"
 
 namespace vx {
 namespace {
 
 using vxtest::initialise_default_block;
+
+// What f writes to standard error.
+template <class F>
+std::string reported(F f) {
+  const vxtest::FdCapture capture(2);
+  f();
+  return capture.text();
+}
+
+std::string error_lines(const char* routine, const char* message) {
+  return std::string("GR-Z Error from Routine ") + routine + "\n" + message + "\n";
+}
 
 struct Expected {
   int index;
@@ -57,10 +70,15 @@ TEST(Initialisation, DefaultDeviceGivesTheDocumentedBlock) {
   for (const auto& [i, v] : exact) EXPECT_EQ(bgrp(i), v) << "bgrp(" << i << ")";
 }
 
+TEST(Initialisation, DefaultDeviceInitialisesWithoutAWord) {
+  EXPECT_EQ(reported([] { initialise_default_block(); }), "");
+}
+
 TEST(Initialisation, InvalidRasterSizesFallBackToAThousandthOfAnInch) {
   vxtest::set_terminal_device();
   bgrp(bg_raster_y) = 0.0f;
-  defltz();
+  EXPECT_EQ(reported([] { defltz(); }),
+            error_lines("zrdszz", "Invalid raster sizes -- will use default"));
   EXPECT_EQ(bgrp(bg_raster_x_used), 0.001f);
   EXPECT_EQ(bgrp(bg_raster_y_used), 0.001f);
   EXPECT_NEAR(bgrp(bg_dev_width_in), 0.799f, 1e-6f);
@@ -100,22 +118,40 @@ TEST(PlotLayout, InchesLargerThanTheRoomAreReducedToIt) {
   initialise_default_block();
   bgrp(bg_plot_width_in) = 8.0f;
   bgrp(bg_plot_height_in) = 2.0f;
-  spptyz("i");
+  EXPECT_EQ(reported([] { spptyz("i"); }),
+            error_lines("zzpltz", "Plot specified in inches too large"));
   expect_plot_region({0.076971f, 0.960576f, 0.289294f, 0.744875f});
   EXPECT_NEAR(bgrp(bg_plot_height_in), 2.0f, 1e-5f);
+
+  // Within one device unit of the room it fits without a word.
+  initialise_default_block();
+  bgrp(bg_plot_width_in) = 7.065f;
+  bgrp(bg_plot_height_in) = 2.0f;
+  EXPECT_EQ(reported([] { spptyz("i"); }), "");
+}
+
+TEST(PlotLayout, MessagesObeyTheMessageControl) {
+  initialise_default_block();
+  bgrp(bg_plot_width_in) = 8.0f;
+  bgrp(bg_message_control) = -1.0f;
+  EXPECT_EQ(reported([] { spptyz("i"); }), "");
+  EXPECT_EQ(bgrp(bg_message_control), -1.0f);
 }
 
 TEST(PlotLayout, RegionsThatDoNotFitBecomeTheWholeFigure) {
   initialise_default_block();
   bgrp(bg_plot_x1) = 0.5f;
   bgrp(bg_plot_x2) = 0.4f;
-  spptyz("d");
+  EXPECT_EQ(reported([] { spptyz("d"); }),
+            error_lines("zzpltz", "Computed plot of type d does not fit"));
   expect_plot_region({0, 1, 0, 1});
   EXPECT_NEAR(bgrp(bg_x_scale), 799.0f, 1e-4f);
   EXPECT_NEAR(bgrp(bg_x_offset), 0.0f, 1e-4f);
 
   initialise_default_block();
-  spmarz(0.0f, 30.0f, 0.0f, 30.0f);  // 4.5 inches each side of a 7.99 inch figure
+  // 4.5 inches each side of a 7.99 inch figure.
+  EXPECT_EQ(reported([] { spmarz(0.0f, 30.0f, 0.0f, 30.0f); }),
+            error_lines("zzpltz", "Computed plot of type m does not fit"));
   expect_plot_region({0, 1, 0, 1});
 }
 
@@ -139,15 +175,27 @@ TEST(Scaling, ClipToFigureUsesTheFigureRegion) {
   EXPECT_EQ(bgrp(bg_clip_ymax), 439.0f);
 }
 
-TEST(Scaling, InvalidInputLeavesTheDerivedValuesAlone) {
-  for (const int bad : {bg_fig_x2, bg_plot_y2, bg_user_x2}) {
-    SCOPED_TRACE(bad);
+TEST(Scaling, InvalidInputIsReportedEvenWhileMessagesAreOff) {
+  struct Case {
+    int element;
+    float value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {bg_fig_x2, 0.0f, "Invalid figure region -- scaling not done"},
+      {bg_plot_y2, 0.1f, "Invalid plotting region -- scaling not done"},
+      {bg_user_x2, 0.0f, "Invalid user co-ordinates -- scaling not done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     initialise_default_block();
     const auto before = g_bgrp;
-    bgrp(bad) = 0.0f;  // every region starts at 0, so its extent is now 0
+    const int bad = c.element;
+    bgrp(bad) = c.value;
     bgrp(bg_message_control) = -1.0f;
-    zscalz();
+    EXPECT_EQ(reported([] { zscalz(); }), error_lines("zscalz", c.message));
     EXPECT_EQ(bgrp(bg_message_control), -1.0f);
+    // Nothing derived has changed.
     for (int i = 1; i <= kBgrpSize; ++i) {
       if (i != bad && i != bg_message_control) {
         EXPECT_EQ(bgrp(i), before[static_cast<std::size_t>(i - 1)]) << i;

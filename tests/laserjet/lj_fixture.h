@@ -79,6 +79,8 @@ class LaserJetPage : public ::testing::Test {
     set(vx::bg_x_scale, 1);
     set(vx::bg_y_scale, 1);
     set(vx::bg_plot_char, 79);
+    set(vx::bg_x_inches_per_unit, 0.01f);
+    set(vx::bg_y_inches_per_unit, 0.01f);
     return b;
   }
 

@@ -509,3 +509,18 @@ TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PsTest, FailingPrintCommandIsReported) {
+  vx::copy_field(vx::g_printer->postscript_command, "if");  // a shell syntax error
+  ASSERT_EQ(frame(), 1);
+  finish();
+  const std::string msgs = messages();
+  EXPECT_NE(msgs.find("Possible error in executing that commmand (status="), std::string::npos)
+      << msgs;
+  EXPECT_EQ(vx::master.started + vx::pgraph.started, 0);
+  EXPECT_EQ(vx::pgraph.page_pending, 1);
+}
+
+}  // namespace

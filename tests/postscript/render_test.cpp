@@ -128,4 +128,23 @@ TEST_F(PsRender, LandscapeAndFigureClipping) {
   expect_nothing_outside(page, 30, 0, 600, 400);
 }
 
+TEST_F(PsRender, OneFileDocumentOfTwoPagesAtLevel2) {
+  vx::ps_par.dsc_level = 200;
+  vx::g_printer->onefile = 1;
+  vx::g_printer->eject_op = 1;
+  ASSERT_EQ(frame(), 1);
+  draw_sample();
+  ASSERT_EQ(frame(), 1);
+  vx::g_printer->eject_op = 0;
+  vx::bgrp(vx::bg_plot_char) = 46;  // dots
+  const std::vector<float> x = {300}, y = {200};
+  vx::ps_zpntsz(x, y, 1);
+  vx::ps_zflshz();
+  vx::ps_zwrapz();
+  const std::string doc = vxtest::read_file(path("out.ps"));
+  EXPECT_NE(doc.find("%%Pages: 2\n"), std::string::npos);
+  const vxtest::GreyPage page = vxtest::render_page(path("out.ps"), dir_);
+  expect_clean_render(page);
+}
+
 }  // namespace

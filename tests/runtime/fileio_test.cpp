@@ -85,6 +85,13 @@ TEST(Gtline, LongLinesAreCutAtTheBufferAndTheRestDropped) {
   EXPECT_EQ(std::string(small, 6), std::string("--abc\0", 6));
 }
 
+TEST(GtlineDeathTest, AReadErrorEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  char buf[8];
+  int status = 0;
+  EXPECT_DEATH(gtline(-1, buf, status), "TERMINATING: < gtline > in reading \\(gtline\\)");
+}
+
 TEST(Islenz, CountsToTheZeroByteAtMost511) {
   EXPECT_EQ(islenz("abc"), 3);
   EXPECT_EQ(islenz(""), 0);

@@ -1,0 +1,206 @@
+// The sections of a new document: header comments, the host's prolog with
+// the level filters, and the setup built from the host's parameters.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "postscript/backend.h"
+#include "postscript/document.h"
+#include "postscript/fonts.h"
+#include "printer/params.h"
+
+namespace vx {
+
+namespace {
+
+template <class T>
+int count_of(int n, const std::vector<T>& v) {
+  return std::clamp(n, 0, static_cast<int>(v.size()));
+}
+
+bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
+
+// Who the document is for: "*()" from the environment, else the user's
+// full name or login name, else the terminal's login name.
+std::string user_name() {
+  if (const char* env = std::getenv("*()")) return env;
+  if (const passwd* pw = ::getpwuid(::getuid())) {
+    if (pw->pw_gecos != nullptr && pw->pw_gecos[0] != '\0') return pw->pw_gecos;
+    if (pw->pw_name != nullptr && pw->pw_name[0] != '\0') return pw->pw_name;
+  }
+  if (const char* login = ::getlogin()) return login;
+  return {};
+}
+
+}  // namespace
+
+void ps_write_header(PsStream& out) {
+  const int level = ps_dsc_level();
+  const bool single = g_printer->onefile == 0 && ps.append == 0;
+  if (level >= 300) {
+    out.put(single ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n");
+  } else if (level >= 210) {
+    out.put(single ? "%!PS-Adobe-2.1 EPSF-2.0\n" : "%!PS-Adobe-2.1\n");
+  } else {
+    out.put(single ? "%!PS-Adobe-2.0 EPSF-2.0\n" : "%!PS-Adobe-2.0\n");
+  }
+  const std::string title = nonempty(ps_par.title) ? *ps_par.title : "TALVEX Graphics";
+  out.put("%%Title: ");
+  ps_string(title.data(), static_cast<int>(title.size()));
+  out.put("\n%%Creator: TALVEX\n%%For: ");
+  const std::string name = user_name();
+  ps_string(name.data(), static_cast<int>(name.size()));
+  out.print("\n%%%%CreationDate: %s\n", ps_date_now().c_str());
+  const auto& r = ps.region;
+  out.print("%%%%BoundingBox: %d %d %d %d\n", static_cast<int>(r[0]), static_cast<int>(r[1]),
+            static_cast<int>(r[2]) + 1, static_cast<int>(r[3]) + 1);
+  out.put("%%Pages: (atend)\n");
+  if (level >= 300) {
+    out.put("%%DocumentData: Clean7Bit\n%%DocumentNeededResources: (atend)\n");
+  } else {
+    out.put("%%DocumentFonts: (atend)\n");
+  }
+  out.put("%%EndComments\n");
+}
+
+void ps_write_prolog(PsStream& out) {
+  const int level = ps_dsc_level();
+  if (level >= 210) out.put("%%BeginProlog\n");
+  const int n = count_of(ps_par.n_prolog, ps_par.prolog);
+  for (int i = 0; i < n; ++i) {
+    const std::string_view line = ps_par.prolog[static_cast<std::size_t>(i)];
+    if (level < 210 && (line.starts_with("%%BeginProcSet") || line.starts_with("%%EndProcSet"))) {
+      continue;
+    }
+    if (level < 300 &&
+        (line.starts_with("%%BeginResource") || line.starts_with("%%EndResource"))) {
+      continue;
+    }
+    out.put(line);
+    out.put('\n');
+  }
+  if (level >= 210) out.put("%%EndProlog\n%%BeginSetup\n");
+}
+
+namespace {
+
+void write_lines(PsStream& out, const std::vector<std::string>& lines, int n) {
+  for (int i = 0; i < count_of(n, lines); ++i) {
+    out.put(lines[static_cast<std::size_t>(i)]);
+    out.put('\n');
+  }
+}
+
+// A colour table: n colours of m components, component k of colour i at i + k*n.
+void write_colours(PsStream& out, const char* name, const std::vector<float>& table, int n,
+                   int m) {
+  out.print("/%s [\n", name);
+  const auto at = [&](long i) {
+    return i >= 0 && static_cast<std::size_t>(i) < table.size()
+               ? static_cast<double>(table[static_cast<std::size_t>(i)])
+               : 0.0;
+  };
+  for (int i = 0; i < n; ++i) {
+    if (m == 1) {
+      out.print("\t%g\n", at(i));
+    } else {
+      out.put("\t[ ");
+      for (int k = 0; k < m; ++k) out.print("%g ", at(i + static_cast<long>(k) * n));
+      out.put("]\n");
+    }
+  }
+  out.put("] def\n");
+}
+
+// The procedures an older host prolog lacks.
+constexpr const char* kCompatibility[] = {
+    "% Did not find /PVer setting...assuming old preamble.\n",
+    "% Do extra work to cooperate with new TALVEX driver.\n",
+    "currentdict 150 dict copy end begin\n",
+    "currentdict /Iv known not {/Iv {} def} if\n",
+    "/SImage {\n",
+    " /Bits exch def /Ht exch def /Wid exch def\n",
+    " {1 exch sub} currenttransfer concatprocs settransfer\n",
+    " /SIstr Bits Wid mul 8 div 1 add string def\n",
+    " Ht Wid Bits [ Ht 0 0 Ht 0 Wid ]\n",
+    " { currentfile SIstr readhexstring pop } image\n",
+    "} bd\n",
+    "/Penup false def\n",
+    "/Ph {gsave Pch-x pch-y rmoveto Show grestore} bd\n",
+    "/Pu {load /XEQ exch def /Penup true def} bd\n",
+    "/Pd {/XEQ {} def /Penup false def} bd\n",
+    "/Px {currentdict /XEQ known {XEQ} if} bd\n",
+    "/h {Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/j {neg Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/k {exch neg exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/l {neg exch neg exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/m {moveto Penup {Px} if} bd\n",
+    "/x {0 Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/y {0 exch Penup {rmoveto Px} {rlineto} ifelse} bd\n",
+    "/w {neg x} bd\n",
+    "/z {neg y} bd\n",
+    "/a {newpath moveto dup y exch x neg y closepath} bd\n",
+    "/b {a fill} bd\n",
+    "/c {a stroke} bd\n",
+};
+
+}  // namespace
+
+void ps_write_setup(PsStream& out) {
+  const CurrentPrinterParameters& p = *g_printer;
+  const auto& r = ps.region;
+  out.put("% fixed controlling parameters\n");
+  out.print("/Landscape %s def\n", p.landscape != 0 ? "true" : "false");
+  out.print("/Region [%g %g %g %g] def\n", static_cast<double>(r[0]), static_cast<double>(r[1]),
+            static_cast<double>(r[2]), static_cast<double>(r[3]));
+  out.put("/bw ");
+  if (count_of(ps_par.n_bw_lines, ps_par.bw_lines) > 0) {
+    write_lines(out, ps_par.bw_lines, ps_par.n_bw_lines);
+  } else {
+    out.put("statusdict begin /processcolors where\n{pop processcolors} {1} ifelse end 1 eq");
+  }
+  out.put(" def\n");
+  out.print("/RastersPerInch %ld def\n", static_cast<long>(p.rasters));
+  out.print("/PointSize %g def\n", static_cast<double>(ps.point_size));
+  out.put("/Fonts [\n");
+  const int nfonts = ps_font_count();
+  for (int f = 0; f < nfonts; ++f) {
+    out.print("\t/%s\n", ps_par.fonts[static_cast<std::size_t>(f)].c_str());
+  }
+  out.put("] def\n");
+  ps_clear_font_flags(true, true);
+  write_colours(out, "GColors", ps_par.gcolors, ps_par.n_gcolors, ps_par.gcolor_size);
+  const int bsize = ps_par.bcolor_size;
+  out.print("/BackIdx %s def\n", bsize <= 0 ? "true" : "false");
+  if (bsize > 0) {
+    out.print("/BColor [ %s", bsize > 1 ? "[ " : "");
+    for (int k = 0; k < bsize; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      out.print("%g ", i < ps_par.bcolor.size() ? static_cast<double>(ps_par.bcolor[i]) : 0.0);
+    }
+    out.print("%s] def\n", bsize > 1 ? "] " : "");
+  }
+  out.print("/BackCol %d def\n", bsize > 0 ? 1 : ps_par.back_col);
+  write_colours(out, "IColors", ps_par.icolors, ps_par.n_icolors, ps_par.icolor_size);
+  out.put("/Colors GColors def\n");
+  if (count_of(ps_par.n_bu_lines, ps_par.bu_lines) > 0) {
+    write_lines(out, ps_par.bu_lines, ps_par.n_bu_lines);
+  } else {
+    out.put("/Bu {Pc} def\n");
+  }
+  out.put("\n% all initialization action here\n");
+  if (ps_par.pver_found == 0) {
+    for (const char* line : kCompatibility) out.put(line);
+  }
+  out.put("Iv I\ncurrentdict /Ic known {Ic} if\ncurrentdict /If known {If} if\n");
+  write_lines(out, ps_par.setup_lines, ps_par.n_setup_lines);
+  out.put(ps_dsc_level() >= 210 ? "\n%%EndSetup\n\n" : "\n%%EndProlog\n\n");
+}
+
+}  // namespace vx
