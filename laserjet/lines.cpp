@@ -35,6 +35,67 @@ void plot(int x, int y) {
   if (lj.dash[static_cast<std::size_t>(lj.dash_pos)] == -1) lj.dash_pos = 0;
 }
 
+// Moves the dash pattern on by n dots, as n calls of plot would.
+void advance_dash(long n) {
+  if (lj.colour == 0.0f || lj.line_type == 1 || n <= 0) return;
+  long length = 0;
+  while (lj.dash[static_cast<std::size_t>(length)] != -1) ++length;
+  lj.dash_pos = static_cast<int>((lj.dash_pos + n) % length);
+}
+
+long floor_div(__int128 a, long b) {
+  __int128 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return static_cast<long>(q);
+}
+
+// The dot walk of a line along its major axis a, from a0 to a1 in steps of
+// sa, with the minor coordinate b following Bresenham's error term (da and
+// db are twice the major and minor extents, db <= da).  Steps whose major
+// coordinate lies off every page set no dot: they are not walked one by one
+// but jumped over, with the error term and the dash pattern where the walk
+// would have left them, so a line from far off the page costs no more than
+// the page is wide.
+void walk_line(int a0, int b0, int a1, int sa, int sb, long da, long db, bool swapped) {
+  const long steps = std::labs(static_cast<long>(a1) - a0);
+  const long bound = lj.bitmap.empty() ? -1 : std::max<long>(8L * lj.bytes_per_row, lj.rows);
+  long first = 0, last = steps;
+  if (sa > 0) {
+    first = std::max<long>(first, -static_cast<long>(a0));
+    last = std::min<long>(last, bound - a0);
+  } else {
+    first = std::max<long>(first, static_cast<long>(a0) - bound);
+    last = std::min<long>(last, a0);
+  }
+  if (first > last) {
+    advance_dash(steps + 1);
+    return;
+  }
+  advance_dash(first);
+  long d = db - (da >> 1);
+  // After k steps the minor coordinate has moved floor((d + (k-1) db) / da) + 1 times.
+  const long moved = first == 0 ? 0 : floor_div(static_cast<__int128>(d) + static_cast<__int128>(first - 1) * db, da) + 1;
+  d = static_cast<long>(static_cast<__int128>(d) + static_cast<__int128>(first) * db - static_cast<__int128>(moved) * da);
+  long a = a0 + first * sa;
+  long b = b0 + moved * sb;
+  for (long k = first;; ++k) {
+    const int pa = static_cast<int>(a), pb = static_cast<int>(b);
+    if (swapped) {
+      plot(pb, pa);
+    } else {
+      plot(pa, pb);
+    }
+    if (k == last) break;
+    if (d >= 0) {
+      b += sb;
+      d -= da;
+    }
+    a += sa;
+    d += db;
+  }
+  advance_dash(steps - last);
+}
+
 // Clip one segment and draw what is left; pen_at_start says that the pen
 // already stands at the segment's start.  True when something was drawn.
 bool clip_and_draw(float ax, float ay, float bx, float by, bool pen_at_start) {
@@ -83,31 +144,10 @@ void lj_draw_line(int x0, int y0, int x1, int y1) {
   const long ay = 2L * std::labs(static_cast<long>(y1) - y0);
   const int sx = x1 >= x0 ? 1 : -1;
   const int sy = y1 >= y0 ? 1 : -1;
-  int x = x0, y = y0;
   if (ax > ay) {
-    long d = ay - (ax >> 1);
-    for (;;) {
-      plot(x, y);
-      if (x == x1) break;
-      if (d >= 0) {
-        y += sy;
-        d -= ax;
-      }
-      x += sx;
-      d += ay;
-    }
+    walk_line(x0, y0, x1, sx, sy, ax, ay, false);
   } else {
-    long d = ax - (ay >> 1);
-    for (;;) {
-      plot(x, y);
-      if (y == y1) break;
-      if (d >= 0) {
-        x += sx;
-        d -= ay;
-      }
-      y += sy;
-      d += ax;
-    }
+    walk_line(y0, x0, y1, sy, sx, ay, ax, true);
   }
 }
 
