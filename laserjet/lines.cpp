@@ -59,6 +59,7 @@ struct LineWalk {
   long a_major, a_minor;
   long n;
   bool x_major;
+  bool inside;  // every step is known to reach the bitmap
 };
 
 void walk_line(const LineWalk& w) {
@@ -86,7 +87,10 @@ void walk_line(const LineWalk& w) {
   // Within them, the steps whose minor coordinate does too (k grows with i).
   const long k_lo = w.s_minor > 0 ? -static_cast<long>(w.minor0) : w.minor0 - minor_hi;
   const long k_hi = w.s_minor > 0 ? minor_hi - w.minor0 : w.minor0;
-  if (first <= last) {
+  if (w.inside) {
+    first = 0;
+    last = w.n;
+  } else if (first <= last) {
     long lo = first, hi = last + 1;  // first step with k >= k_lo
     while (lo < hi) {
       const long mid = lo + (hi - lo) / 2;
@@ -170,10 +174,14 @@ void lj_draw_line(int x0, int y0, int x1, int y1) {
   const long ay = 2L * std::labs(static_cast<long>(y1) - y0);
   const int sx = x1 >= x0 ? 1 : -1;
   const int sy = y1 >= y0 ? 1 : -1;
+  // The usual case: both ends, and so every dot, on the bitmap.
+  const int x_end = lj_x_end(), y_end = lj_y_end();
+  const bool inside =
+      x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < x_end && x1 < x_end && y0 < y_end && y1 < y_end;
   if (ax > ay) {
-    walk_line({x0, y0, sx, sy, ax, ay, std::labs(static_cast<long>(x1) - x0), true});
+    walk_line({x0, y0, sx, sy, ax, ay, std::labs(static_cast<long>(x1) - x0), true, inside});
   } else {
-    walk_line({y0, x0, sy, sx, ay, ax, std::labs(static_cast<long>(y1) - y0), false});
+    walk_line({y0, x0, sy, sx, ay, ax, std::labs(static_cast<long>(y1) - y0), false, inside});
   }
 }
 
