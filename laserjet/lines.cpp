@@ -35,65 +35,95 @@ void plot(int x, int y) {
   if (lj.dash[static_cast<std::size_t>(lj.dash_pos)] == -1) lj.dash_pos = 0;
 }
 
-// Moves the dash pattern on by n dots, as n calls of plot would.
-void advance_dash(long n) {
-  if (lj.colour == 0.0f || lj.line_type == 1 || n <= 0) return;
+// Dots the walk passes without reaching the bitmap still use up the pattern.
+void skip_plots(long count) {
+  if (count <= 0 || lj.colour == 0.0f || lj.line_type == 1) return;
   long length = 0;
   while (lj.dash[static_cast<std::size_t>(length)] != -1) ++length;
-  lj.dash_pos = static_cast<int>((lj.dash_pos + n) % length);
+  lj.dash_pos = static_cast<int>((lj.dash_pos + count) % length);
 }
 
-long floor_div(__int128 a, long b) {
-  __int128 q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return static_cast<long>(q);
+long floor_div(long long a, long b) {
+  const long long q = a / b;
+  return static_cast<long>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
 }
 
-// The dot walk of a line along its major axis a, from a0 to a1 in steps of
-// sa, with the minor coordinate b following Bresenham's error term (da and
-// db are twice the major and minor extents, db <= da).  Steps whose major
-// coordinate lies off every page set no dot: they are not walked one by one
-// but jumped over, with the error term and the dash pattern where the walk
-// would have left them, so a line from far off the page costs no more than
-// the page is wide.
-void walk_line(int a0, int b0, int a1, int sa, int sb, long da, long db, bool swapped) {
-  const long steps = std::labs(static_cast<long>(a1) - a0);
-  const long bound = lj.bitmap.empty() ? -1 : std::max<long>(8L * lj.bytes_per_row, lj.rows);
-  long first = 0, last = steps;
-  if (sa > 0) {
-    first = std::max<long>(first, -static_cast<long>(a0));
-    last = std::min<long>(last, bound - a0);
-  } else {
-    first = std::max<long>(first, static_cast<long>(a0) - bound);
-    last = std::min<long>(last, a0);
-  }
-  if (first > last) {
-    advance_dash(steps + 1);
+// One Bresenham walk along its major axis: n + 1 steps from (major0, minor0);
+// a_major > a_minor unless the line has no extent.  Step i lies at
+// major0 + s_major * i, minor0 + s_minor * k(i), where k(i), the number of
+// minor steps taken before it, is floor((d0 + (i - 1) * a_minor) / a_major) + 1.
+// Only the steps that can reach the bitmap are walked.
+struct LineWalk {
+  int major0, minor0;
+  int s_major, s_minor;
+  long a_major, a_minor;
+  long n;
+  bool x_major;
+  bool inside;  // every step is known to reach the bitmap
+};
+
+void walk_line(const LineWalk& w) {
+  auto plot_at = [&w](long major, long minor) {
+    if (w.x_major) {
+      plot(static_cast<int>(major), static_cast<int>(minor));
+    } else {
+      plot(static_cast<int>(minor), static_cast<int>(major));
+    }
+  };
+  if (w.a_major == 0) {
+    plot_at(w.major0, w.minor0);
     return;
   }
-  advance_dash(first);
-  long d = db - (da >> 1);
-  // After k steps the minor coordinate has moved floor((d + (k-1) db) / da) + 1 times.
-  const long moved = first == 0 ? 0 : floor_div(static_cast<__int128>(d) + static_cast<__int128>(first - 1) * db, da) + 1;
-  d = static_cast<long>(static_cast<__int128>(d) + static_cast<__int128>(first) * db - static_cast<__int128>(moved) * da);
-  long a = a0 + first * sa;
-  long b = b0 + moved * sb;
-  for (long k = first;; ++k) {
-    const int pa = static_cast<int>(a), pb = static_cast<int>(b);
-    if (swapped) {
-      plot(pb, pa);
-    } else {
-      plot(pa, pb);
+  const long d0 = w.a_minor - (w.a_major >> 1);
+  auto k = [&](long i) { return floor_div(d0 + static_cast<long long>(i - 1) * w.a_minor, w.a_major) + 1; };
+
+  // The steps whose major coordinate lies on the bitmap's extent.
+  const long major_hi = (w.x_major ? lj_x_end() : lj_y_end()) - 1L;
+  const long minor_hi = (w.x_major ? lj_y_end() : lj_x_end()) - 1L;
+  long first = w.s_major > 0 ? -static_cast<long>(w.major0) : w.major0 - major_hi;
+  long last = w.s_major > 0 ? major_hi - w.major0 : w.major0;
+  first = std::max(first, 0L);
+  last = std::min(last, w.n);
+  // Within them, the steps whose minor coordinate does too (k grows with i).
+  const long k_lo = w.s_minor > 0 ? -static_cast<long>(w.minor0) : w.minor0 - minor_hi;
+  const long k_hi = w.s_minor > 0 ? minor_hi - w.minor0 : w.minor0;
+  if (w.inside) {
+    first = 0;
+    last = w.n;
+  } else if (first <= last) {
+    long lo = first, hi = last + 1;  // first step with k >= k_lo
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      if (k(mid) >= k_lo) hi = mid; else lo = mid + 1;
     }
-    if (k == last) break;
-    if (d >= 0) {
-      b += sb;
-      d -= da;
+    first = lo;
+    lo = first - 1;
+    hi = last;  // last step with k <= k_hi
+    while (lo < hi) {
+      const long mid = hi - (hi - lo) / 2;
+      if (k(mid) <= k_hi) lo = mid; else hi = mid - 1;
     }
-    a += sa;
-    d += db;
+    last = lo;
   }
-  advance_dash(steps - last);
+  if (first > last) {
+    skip_plots(w.n + 1);
+    return;
+  }
+  skip_plots(first);
+  long major = w.major0 + static_cast<long>(w.s_major) * first;
+  long minor = w.minor0 + static_cast<long>(w.s_minor) * k(first);
+  long d = d0 + first * w.a_minor - k(first) * w.a_major;
+  for (long i = first;; ++i) {
+    plot_at(major, minor);
+    if (i == last) break;
+    if (d >= 0) {
+      minor += w.s_minor;
+      d -= w.a_major;
+    }
+    major += w.s_major;
+    d += w.a_minor;
+  }
+  skip_plots(w.n - last);
 }
 
 // Clip one segment and draw what is left; pen_at_start says that the pen
@@ -144,10 +174,14 @@ void lj_draw_line(int x0, int y0, int x1, int y1) {
   const long ay = 2L * std::labs(static_cast<long>(y1) - y0);
   const int sx = x1 >= x0 ? 1 : -1;
   const int sy = y1 >= y0 ? 1 : -1;
+  // The usual case: both ends, and so every dot, on the bitmap.
+  const int x_end = lj_x_end(), y_end = lj_y_end();
+  const bool inside =
+      x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < x_end && x1 < x_end && y0 < y_end && y1 < y_end;
   if (ax > ay) {
-    walk_line(x0, y0, x1, sx, sy, ax, ay, false);
+    walk_line({x0, y0, sx, sy, ax, ay, std::labs(static_cast<long>(x1) - x0), true, inside});
   } else {
-    walk_line(y0, x0, y1, sy, sx, ay, ax, true);
+    walk_line({y0, x0, sy, sx, ay, ax, std::labs(static_cast<long>(y1) - y0), false, inside});
   }
 }
 
