@@ -3,6 +3,11 @@
 send, one small stream per file.  Protocol seeds start with the environment
 byte of protocol_target.h (1 BATCH, 2 laserjet, 4 one file, 8 landscape).
 
+The protocol seeds ps_session* are not made here: they are the request
+stream of a vxhost run script that sends the PostScript settings ("z" "p")
+before its printgraphs, captured from descriptor 15, behind environment bytes
+0, 4 and 8.
+
 Usage: make_seeds.py OUTDIR   (writes OUTDIR/<target>/<name>)"""
 import os
 import struct
