@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "postscript/fonts.h"
@@ -58,8 +59,9 @@ void ps_write_header(PsStream& out) {
   ps_string(name.data(), static_cast<int>(name.size()));
   out.print("\n%%%%CreationDate: %s\n", ps_date_now().c_str());
   const auto& r = ps.region;
-  out.print("%%%%BoundingBox: %d %d %d %d\n", static_cast<int>(r[0]), static_cast<int>(r[1]),
-            static_cast<int>(r[2]) + 1, static_cast<int>(r[3]) + 1);
+  // The region is the host's: a wild value saturates instead of overflowing.
+  out.print("%%%%BoundingBox: %d %d %ld %ld\n", trunc_to_int(r[0]), trunc_to_int(r[1]),
+            static_cast<long>(trunc_to_int(r[2])) + 1, static_cast<long>(trunc_to_int(r[3])) + 1);
   out.put("%%Pages: (atend)\n");
   if (level >= 300) {
     out.put("%%DocumentData: Clean7Bit\n%%DocumentNeededResources: (atend)\n");
