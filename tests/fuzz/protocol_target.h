@@ -5,7 +5,7 @@
 // the shell, so the set-up jails the process before any input is served:
 //   - it chroots into the current directory, which must hold the marker file
 //     ".vxfuzz-root" (so it is a directory made for the purpose), and serves
-//     every input with "scratch" inside it as the current directory; no shell
+//     every input with "scratch/<pid>" inside it as the current directory; no shell
 //     exists there and no path outside it can be reached;
 //   - in a mount namespace of its own, the jail's /proc holds only this
 //     process's entry (for the leak checker), with its descriptor and
@@ -65,6 +65,7 @@ inline constexpr long kInputAllocBudget = 256L << 10;
 
 struct ProtocolJail {
   bool ready = false;
+  std::string scratch;  // this process's directory in the jail, "/scratch/<pid>"
   bool threads_covered = false;  // the /proc links of libFuzzer's threads too
   int request_fd = -1;  // a memory file holding the current input
   int null_fd = -1;     // /dev/null, read and write
@@ -163,12 +164,18 @@ inline bool protocol_setup() {
 
   if (!leave_terminal()) return refuse("cannot leave the controlling terminal");
   ::mkdir("scratch", 0755);
+  // One directory per process, so several fuzzing processes can share a jail
+  // and its corpus.
+  const std::string pid = std::to_string(::getpid());
+  ::mkdir(("scratch/" + pid).c_str(), 0755);
+  jail.scratch = "/scratch/" + pid;
   if (!private_proc()) return refuse("no mount namespace of our own: cannot build the jail");
   if (::chroot(".") != 0) return refuse("chroot failed");
   if (::chdir("/") != 0) return refuse("cannot enter the jail");
   if (::access("/bin/sh", F_OK) == 0) return refuse("a shell exists inside the jail");
   struct stat st {};
-  if (::stat("/scratch", &st) != 0 || !S_ISDIR(st.st_mode)) return refuse("no scratch directory in the jail");
+  if (::stat(jail.scratch.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return refuse("no scratch directory in the jail");
   reset_driver();
   jail.ready = true;
   return true;
@@ -250,7 +257,7 @@ inline void protocol_run(const std::uint8_t* data, std::size_t size) {
   vx::g_request_fd = jail.request_fd;
   vx::g_reply_fd = jail.null_fd;
   vx::g_alloc_budget = kInputAllocBudget;
-  if (::chdir("/scratch") != 0) std::abort();
+  if (::chdir(jail.scratch.c_str()) != 0) std::abort();
   ::dup2(jail.null_fd, 2);
 
   vx::command_loop();
