@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "core/diag.h"
-#include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "printer/params.h"
@@ -134,9 +133,8 @@ bool append_from(std::FILE* old_file, PsStream& out) {
   out.print("%%%%CreationDate: [appended to file] %s\n", ps_date_now().c_str());
   ps.page_count = 0;
   ps.page_pending = 1;
-  // The region is the host's: a wild value saturates instead of overflowing.
-  const auto past = [](float v) { return std::min(trunc_to_int(v), INT_MAX - 1) + 1; };
-  Box box{trunc_to_int(ps.region[0]), trunc_to_int(ps.region[1]), past(ps.region[2]), past(ps.region[3])};
+  const auto edges = ps_bounding_box();
+  Box box{edges[0], edges[1], edges[2], edges[3]};
   const bool recent = copy_old_pages(in, out, box);
   put_pscplot_context();
   if (!recent) {

@@ -84,10 +84,9 @@ long term_read_line(int fd, std::span<char> buf) {
   return any ? static_cast<long>(kept) : -1;
 }
 
-char* TermText::reserve(std::size_t extra) {
+char* TermText::grow(std::size_t extra) {
   const std::size_t need = size_ + extra;
   if (heap_.empty()) {
-    if (need <= kInline) return inline_.data() + size_;
     heap_.resize(need < 2 * kInline ? 2 * kInline : need);
     std::memcpy(heap_.data(), inline_.data(), size_);
   } else if (need > heap_.size()) {
@@ -95,29 +94,6 @@ char* TermText::reserve(std::size_t extra) {
   }
   return heap_.data() + size_;
 }
-
-TermText& TermText::put(std::string_view s) {
-  char* out = reserve(s.size());
-  if (!s.empty()) std::memcpy(out, s.data(), s.size());
-  size_ += s.size();
-  return *this;
-}
-
-TermText& TermText::put(char c) {
-  *reserve(1) = c;
-  ++size_;
-  return *this;
-}
-
-TermText& TermText::num(long v) {
-  constexpr std::size_t kDigits = 24;
-  char* out = reserve(kDigits);
-  const auto res = std::to_chars(out, out + kDigits, v);
-  size_ += static_cast<std::size_t>(res.ptr - out);
-  return *this;
-}
-
-TermText& TermText::point(int x, int y) { return put('[').num(x).put(',').num(y).put(']'); }
 
 void TermText::send() {
   const std::string_view text = view();

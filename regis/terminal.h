@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,11 +42,28 @@ class TermText {
   TermText(const TermText&) = delete;
   TermText& operator=(const TermText&) = delete;
 
-  TermText& put(std::string_view s);
-  TermText& put(char c);
-  TermText& num(long v);
+  // The appenders are inline: a vector is a handful of them and one write,
+  // so their calls would otherwise cost as much as the text itself.
+  TermText& put(std::string_view s) {
+    char* out = reserve(s.size());
+    if (!s.empty()) std::memcpy(out, s.data(), s.size());
+    size_ += s.size();
+    return *this;
+  }
+  TermText& put(char c) {
+    *reserve(1) = c;
+    ++size_;
+    return *this;
+  }
+  TermText& num(long v) {
+    constexpr std::size_t kDigits = 24;
+    char* out = reserve(kDigits);
+    const auto res = std::to_chars(out, out + kDigits, v);
+    size_ += static_cast<std::size_t>(res.ptr - out);
+    return *this;
+  }
   // "[x,y]", the ReGIS coordinate pair.
-  TermText& point(int x, int y);
+  TermText& point(int x, int y) { return put('[').num(x).put(',').num(y).put(']'); }
 
   std::string_view view() const { return {data(), size_}; }
   // Write the text in one call and empty the buffer.
@@ -54,7 +73,13 @@ class TermText {
   static constexpr std::size_t kInline = 112;
   char* data() { return heap_.empty() ? inline_.data() : heap_.data(); }
   const char* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
-  char* reserve(std::size_t extra);
+  // Room for extra more bytes; beyond the inline array the text moves to
+  // the heap.
+  char* reserve(std::size_t extra) {
+    if (heap_.empty() && size_ + extra <= kInline) return inline_.data() + size_;
+    return grow(extra);
+  }
+  char* grow(std::size_t extra);
 
   std::array<char, kInline> inline_;  // filled only up to size_
   std::vector<char> heap_;

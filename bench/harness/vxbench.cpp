@@ -1,0 +1,657 @@
+// Whole-process measurements of vxregis through the host client library:
+// request round trips against a bare echo, terminal drawing against bare
+// writes of the same bytes, display-list memory, redraw, printgraph to
+// PostScript and LaserJet beside gnuplot on the same data, and the deferred
+// graphics file.  Every figure is the median of several runs; the result is
+// printed as rows of one Markdown table on standard output, progress on
+// standard error.
+//
+//   vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH] [--only CASE]
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/client.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kLongWait = 600000;  // ms: a reply may take long for 10^7 points
+
+struct Config {
+  int runs = 5;
+  bool quick = false;
+  std::string gnuplot;  // empty: not available
+  std::string scratch = "/tmp";
+  std::string driver = VXREGIS_PATH;
+  std::string only;  // one case by its word, empty for all
+};
+Config cfg;
+
+double seconds_since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+void progress(const std::string& what) { std::fprintf(stderr, "vxbench: %s\n", what.c_str()); }
+
+std::string fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+std::string pow10_label(long n) {
+  int e = 0;
+  long m = n;
+  while (m >= 10 && m % 10 == 0) {
+    m /= 10;
+    ++e;
+  }
+  return m == 1 ? "10^" + std::to_string(e) : std::to_string(n);
+}
+
+// One table row: case, n, vxregis, reference, ratio, target, met.
+void row(const std::string& name, const std::string& n, const std::string& ours,
+         const std::string& ref, const std::string& ratio, const std::string& target,
+         const std::string& met) {
+  std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), n.c_str(), ours.c_str(),
+              ref.c_str(), ratio.c_str(), target.c_str(), met.c_str());
+  std::fflush(stdout);
+}
+
+std::string verdict(bool ok) { return ok ? "yes" : "**no**"; }
+
+// ---- the driver ----
+
+enum class Sink { Null, Pipe };
+
+// The driver with its terminal on /dev/null or on a pipe drained here.
+class Session {
+ public:
+  Session(bool batch, Sink sink, const std::string& dir = {},
+          std::vector<std::string> env = {}, const std::string& path = {}) {
+    vxhost::DriverOptions o;
+    o.driver_path = path.empty() ? cfg.driver : path;
+    o.env_set = std::move(env);
+    o.env_unset = {"BATCH", "VX_PRINTGRAPH_METHOD", "VX_PRINT_ORIENTATION", "VX_LASERJET_DPI",
+                   "VX_PRINTGRAPH_ONEFILE", "VX_POSTSCRIPT_PRINT_COMMAND",
+                   "VX_LASERJET_PRINT_COMMAND", "VX_LASERJET_NORESET"};
+    if (batch) o.env_set.push_back("BATCH=1");
+    o.working_dir = dir;
+    o.collect_terminal = false;
+    if (sink == Sink::Null) {
+      o.terminal = vxhost::TerminalKind::File;
+      o.terminal_file = "/dev/null";
+    } else {
+      o.terminal = vxhost::TerminalKind::Pipe;
+    }
+    d_ = std::make_unique<vxhost::Driver>(o);
+    if (sink == Sink::Pipe) {
+      const int fd = d_->terminal_output_fd();
+      drain_ = std::thread([fd] {
+        char buf[65536];
+        for (;;) {
+          const ssize_t r = ::read(fd, buf, sizeof buf);
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) return;
+        }
+      });
+    }
+  }
+  ~Session() {
+    d_->close_requests();
+    if (d_->wait_exit(30000) == -1) ::kill(d_->pid(), SIGKILL);
+    d_->wait_exit(5000);
+    if (drain_.joinable()) drain_.join();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  vxhost::Driver& d() { return *d_; }
+
+  // Requests whose reply may take longer than the client's usual timeout.
+  char lines(const std::vector<float>& x, const std::vector<float>& y) { return points('L', x, y); }
+  char points(char cmd, const std::vector<float>& x, const std::vector<float>& y) {
+    d_->send_byte(cmd);
+    d_->send_int(static_cast<std::int32_t>(x.size()));
+    d_->send_reals(x);
+    d_->send_reals(y);
+    const char r = d_->read_byte(kLongWait);
+    if (r == cmd) {
+      float v[2];
+      d_->read_exact(v, 8, kLongWait);
+    }
+    return r;
+  }
+  char simple(char cmd) {
+    d_->send_byte(cmd);
+    return d_->read_byte(kLongWait);
+  }
+  char printgraph(const std::string& options) {
+    d_->send_byte('s');
+    d_->send_int(static_cast<std::int32_t>(options.size()));
+    d_->send(options.data(), options.size());
+    return d_->read_byte(kLongWait);
+  }
+
+  // Kilobytes of the driver's resident set now and at its peak.
+  std::pair<long, long> memory_kb() const {
+    std::ifstream in("/proc/" + std::to_string(d_->pid()) + "/status");
+    std::string line;
+    long rss = -1, hwm = -1;
+    while (std::getline(in, line)) {
+      if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+      if (line.rfind("VmHWM:", 0) == 0) hwm = std::atol(line.c_str() + 6);
+    }
+    return {rss, hwm};
+  }
+
+ private:
+  std::unique_ptr<vxhost::Driver> d_;
+  std::thread drain_;
+};
+
+using Block = vxhost::Block;
+float b(const Block& blk, int i) { return blk[static_cast<std::size_t>(i - 1)]; }
+
+// A polyline across the clip rectangle: a slow wave with jitter, so that
+// consecutive points differ, in the host's coordinates of the block.
+struct Polyline {
+  std::vector<float> x, y;
+};
+
+Polyline make_polyline(const Block& blk, long n, unsigned seed = 1) {
+  Polyline p;
+  p.x.resize(static_cast<std::size_t>(n));
+  p.y.resize(static_cast<std::size_t>(n));
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
+  const float x0 = b(blk, 32), x1 = b(blk, 33), y0 = b(blk, 34), y1 = b(blk, 35);
+  for (long k = 0; k < n; ++k) {
+    const float f = n > 1 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
+    const float g = 0.5f + 0.3f * std::sin(6.2831853f * 3.0f * f) + 0.02f * jitter(rng);
+    const float dx = x0 + (x1 - x0) * (0.05f + 0.9f * f);
+    const float dy = y0 + (y1 - y0) * g;
+    p.x[static_cast<std::size_t>(k)] = (dx - b(blk, 36)) / b(blk, 37);
+    p.y[static_cast<std::size_t>(k)] = (dy - b(blk, 38)) / b(blk, 39);
+  }
+  return p;
+}
+
+// The vector texts the terminal receives for the polyline, one per point
+// after the first.
+std::vector<std::string> vector_texts(const Block& blk, const Polyline& p) {
+  std::vector<std::string> v;
+  v.reserve(p.x.size());
+  for (std::size_t k = 1; k < p.x.size(); ++k) {
+    const int ix = static_cast<int>(p.x[k] * b(blk, 37) + b(blk, 36) + 0.5f);
+    const int iy = static_cast<int>(p.y[k] * b(blk, 39) + b(blk, 38) + 0.5f);
+    v.push_back("V[" + std::to_string(ix) + "," + std::to_string(iy) + "]");
+  }
+  return v;
+}
+
+// The floor: one bare write() per vector text to the same kind of sink.
+double bare_writes(const std::vector<std::string>& texts, Sink sink) {
+  int fds[2] = {-1, -1};
+  std::thread drain;
+  int fd;
+  if (sink == Sink::Null) {
+    fd = ::open("/dev/null", O_WRONLY);
+  } else {
+    if (::pipe(fds) != 0) return NAN;
+    fd = fds[1];
+    const int r = fds[0];
+    drain = std::thread([r] {
+      char buf[65536];
+      while (::read(r, buf, sizeof buf) > 0) {
+      }
+    });
+  }
+  const auto t0 = Clock::now();
+  for (const auto& t : texts) {
+    if (::write(fd, t.data(), t.size()) < 0) break;
+  }
+  const double s = seconds_since(t0);
+  ::close(fd);
+  if (drain.joinable()) drain.join();
+  if (fds[0] >= 0) ::close(fds[0]);
+  return s;
+}
+
+std::vector<long> sizes() {
+  if (cfg.quick) return {10000, 100000};
+  return {10000, 100000, 1000000};
+}
+
+// ---- 1. round trip ----
+
+void bench_round_trip() {
+  for (long n : cfg.quick ? std::vector<long>{10000} : std::vector<long>{10000, 100000}) {
+    progress("round trip " + std::to_string(n));
+    std::vector<double> ours, echo, ratios;
+    Session drv(true, Sink::Null);
+    drv.d().init();
+    Session peer(true, Sink::Null, {}, {}, VXECHO_PATH);
+    for (int i = 0; i < 1000; ++i) {
+      drv.d().sync();
+      peer.d().sync();
+    }
+    for (int r = 0; r < cfg.runs; ++r) {
+      auto t0 = Clock::now();
+      for (long i = 0; i < n; ++i) drv.d().sync();
+      const double a = seconds_since(t0) / static_cast<double>(n);
+      t0 = Clock::now();
+      for (long i = 0; i < n; ++i) peer.d().sync();
+      const double e = seconds_since(t0) / static_cast<double>(n);
+      ours.push_back(a);
+      echo.push_back(e);
+      ratios.push_back(a / e);
+    }
+    const double q = median(ratios);
+    row("1. round trip \"W\" (µs) vs bare echo", pow10_label(n), fmt("%.2f", median(ours) * 1e6),
+        fmt("%.2f", median(echo) * 1e6), fmt("%.2f", q), "≤ 1.5", verdict(q <= 1.5));
+  }
+}
+
+// ---- 2. terminal ----
+
+void bench_terminal() {
+  for (Sink sink : {Sink::Null, Sink::Pipe}) {
+    for (long n : sizes()) {
+      const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
+      progress(std::string("terminal ") + where + " " + std::to_string(n));
+      std::vector<double> ours, floor, ratios;
+      for (int r = 0; r < cfg.runs; ++r) {
+        Session s(false, sink);
+        const Block blk = s.d().init();
+        const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
+        const auto texts = vector_texts(blk, p);
+        const auto t0 = Clock::now();
+        s.lines(p.x, p.y);
+        const double a = seconds_since(t0) / static_cast<double>(n - 1);
+        const double f = bare_writes(texts, sink) / static_cast<double>(n - 1);
+        ours.push_back(a);
+        floor.push_back(f);
+        ratios.push_back(a / f);
+      }
+      const double q = median(ratios);
+      row(std::string("2. polyline on terminal to ") + where + " (ns/vector) vs bare write()",
+          pow10_label(n), fmt("%.0f", median(ours) * 1e9), fmt("%.0f", median(floor) * 1e9),
+          fmt("%.2f", q), "≤ 1.2", verdict(q <= 1.2));
+    }
+  }
+}
+
+// ---- 3. display list ----
+
+void bench_display_list() {
+  const long n = cfg.quick ? 1000000 : 10000000;
+  for (long chunk : {n / 100, n}) {
+    progress("display list " + std::to_string(n) + " in requests of " + std::to_string(chunk));
+    std::vector<double> held, peak;
+    for (int r = 0; r < std::min(cfg.runs, 3); ++r) {
+      Session s(true, Sink::Null);
+      const Block blk = s.d().init_with(std::vector<float>{0.0f});
+      const Polyline p = make_polyline(blk, chunk);
+      s.d().sync();
+      const long before = s.memory_kb().first;
+      for (long done = 0; done < n; done += chunk) s.lines(p.x, p.y);
+      s.d().sync();
+      const auto [rss, hwm] = s.memory_kb();
+      held.push_back(static_cast<double>(rss - before) * 1024.0 / static_cast<double>(n));
+      peak.push_back(static_cast<double>(hwm - before) * 1024.0 / static_cast<double>(n));
+    }
+    const double h = median(held);
+    const std::string how = chunk == n ? "one request" : std::to_string(n / chunk) + " requests";
+    row("3. display list: bytes a point held (VmRSS), " + how, pow10_label(n), fmt("%.2f", h), "—",
+        "—", "≤ 8.5", verdict(h <= 8.5));
+    row("3. display list: bytes a point at peak (VmHWM), " + how, pow10_label(n),
+        fmt("%.2f", median(peak)), "—", "—", "—", "—");
+  }
+}
+
+// ---- 4. redraw ----
+
+void bench_redraw() {
+  for (long n : sizes()) {
+    progress("redraw " + std::to_string(n));
+    std::vector<double> ours, floor, ratios;
+    for (int r = 0; r < cfg.runs; ++r) {
+      Session s(false, Sink::Null);
+      const Block blk = s.d().init_with(std::vector<float>{0.0f});
+      const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
+      s.lines(p.x, p.y);
+      const auto t0 = Clock::now();
+      s.simple('d');
+      const double a = seconds_since(t0) / static_cast<double>(n - 1);
+      const double f = bare_writes(vector_texts(blk, p), Sink::Null) / static_cast<double>(n - 1);
+      ours.push_back(a);
+      floor.push_back(f);
+      ratios.push_back(a / f);
+    }
+    row("4. redraw \"d\" to /dev/null (ns/point) vs bare write()", pow10_label(n),
+        fmt("%.0f", median(ours) * 1e9), fmt("%.0f", median(floor) * 1e9),
+        fmt("%.2f", median(ratios)), "—", "—");
+  }
+}
+
+// ---- gnuplot on the same data ----
+
+std::string scratch_dir(const std::string& name) {
+  std::string dir = cfg.scratch + "/vxbench." + std::to_string(::getpid()) + "." + name;
+  ::mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+long file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+void write_binary(const std::string& path, const Polyline& p) {
+  std::vector<float> xy;
+  xy.reserve(2 * p.x.size());
+  for (std::size_t k = 0; k < p.x.size(); ++k) {
+    xy.push_back(p.x[k]);
+    xy.push_back(p.y[k]);
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(xy.data(), sizeof(float), xy.size(), f);
+  std::fclose(f);
+}
+
+// Seconds of one gnuplot run of script, start-up included.
+double run_gnuplot(const std::string& script) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(cfg.gnuplot.c_str()), const_cast<char*>(script.c_str()),
+                  nullptr};
+  pid_t pid = -1;
+  const auto t0 = Clock::now();
+  if (posix_spawn(&pid, cfg.gnuplot.c_str(), &fa, nullptr, argv, environ) != 0) {
+    posix_spawn_file_actions_destroy(&fa);
+    return NAN;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double s = seconds_since(t0);
+  posix_spawn_file_actions_destroy(&fa);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : NAN;
+}
+
+struct GnuplotFigure {
+  double seconds_a_point = NAN;
+  long bytes = -1, base_bytes = -1;
+};
+
+// gnuplot's cost a point: its run on n points less its run on two.
+GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal,
+                             const Polyline& p, const Polyline& two) {
+  GnuplotFigure g;
+  if (cfg.gnuplot.empty()) return g;
+  const std::string data = dir + "/gp.bin", data2 = dir + "/gp2.bin";
+  write_binary(data, p);
+  write_binary(data2, two);
+  auto script = [&](const std::string& in, const std::string& out) {
+    const std::string path = out + ".gp";
+    std::ofstream s(path);
+    s << "set terminal " << terminal << "\nset output '" << out << "'\n"
+      << "unset key\nunset tics\nunset border\n"
+      << "plot '" << in << "' binary format='%float%float' using 1:2 with lines\n";
+    return path;
+  };
+  const std::string out = dir + "/gp.out", out2 = dir + "/gp2.out";
+  const std::string sn = script(data, out), s2 = script(data2, out2);
+  std::vector<double> tn, t2;
+  for (int r = 0; r < cfg.runs; ++r) {
+    tn.push_back(run_gnuplot(sn));
+    t2.push_back(run_gnuplot(s2));
+  }
+  g.seconds_a_point = (median(tn) - median(t2)) / static_cast<double>(p.x.size());
+  g.bytes = file_size(out);
+  g.base_bytes = file_size(out2);
+  return g;
+}
+
+// ---- 5 and 6. printgraph ----
+
+struct PrintFigure {
+  double seconds_a_point = NAN;
+  long bytes = -1, base_bytes = -1;
+};
+
+// The driver records the polyline (nothing drawn) and printgraphs it; the
+// time covers both requests, as gnuplot's covers reading and plotting.
+PrintFigure driver_print(const std::string& dir, const std::vector<std::string>& env,
+                         const std::string& options, const std::string& file, long n,
+                         const std::function<void(Session&)>& setup = {}) {
+  PrintFigure f;
+  std::vector<double> t;
+  const std::string path = dir + "/" + file;
+  for (int r = 0; r < cfg.runs; ++r) {
+    for (long count : {n, 2L}) {
+      std::remove(path.c_str());
+      Session s(true, Sink::Null, dir, env);
+      const Block blk = s.d().init_with(std::vector<float>{0.0f});
+      if (setup) setup(s);
+      const Polyline p = make_polyline(blk, count);
+      const auto t0 = Clock::now();
+      s.lines(p.x, p.y);
+      s.printgraph(options);
+      s.d().sync();
+      const double sec = seconds_since(t0);
+      if (count == n) {
+        t.push_back(sec / static_cast<double>(n));
+        f.bytes = file_size(path);
+      } else {
+        f.base_bytes = file_size(path);
+      }
+    }
+  }
+  std::remove(path.c_str());
+  f.seconds_a_point = median(t);
+  return f;
+}
+
+Polyline user_polyline(long n) {
+  // gnuplot gets the same host coordinates the driver gets.
+  Session s(true, Sink::Null);
+  const Block blk = s.d().init_with(std::vector<float>{0.0f});
+  return make_polyline(blk, n);
+}
+
+const char* kNoGnuplot = "gnuplot not installed";
+
+// What a host sends before a PostScript printgraph: the imageable region of
+// a letter page and its prolog.
+void postscript_setup(Session& s) {
+  const float region[4] = {18.0f, 18.0f, 594.0f, 774.0f};
+  s.d().ps_param('r', std::string(reinterpret_cast<const char*>(region), sizeof region));
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/host/prolog.ps");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  s.d().ps_list('p', lines);
+}
+
+void bench_postscript() {
+  const std::string dir = scratch_dir("ps");
+  for (long n : sizes()) {
+    progress("printgraph postscript " + std::to_string(n));
+    const PrintFigure ours = driver_print(
+        dir, {"VX_PRINT_ORIENTATION=landscape"},
+        "0 0 0 -1 0 0 0 0 postscript '' " + dir + "/vx.ps '' ''", "vx.ps", n, postscript_setup);
+    const GnuplotFigure gp =
+        gnuplot_figure(dir, "postscript landscape", user_polyline(n), user_polyline(2));
+    const bool have = !std::isnan(gp.seconds_a_point);
+    const double tq = ours.seconds_a_point / gp.seconds_a_point;
+    row("5. printgraph PostScript (ns/point) vs gnuplot postscript", pow10_label(n),
+        fmt("%.0f", ours.seconds_a_point * 1e9),
+        have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
+        "< 1", have ? verdict(tq < 1.0) : "—");
+    const double ob = static_cast<double>(ours.bytes - ours.base_bytes) / static_cast<double>(n);
+    const double gb = static_cast<double>(gp.bytes - gp.base_bytes) / static_cast<double>(n);
+    const bool gsize = have && gp.bytes > 0;
+    row("5. printgraph PostScript: bytes a point (file " + fmt("%.0f", ours.bytes / 1024.0) +
+            " KB" + (gsize ? ", gnuplot " + fmt("%.0f", gp.bytes / 1024.0) + " KB" : "") + ")",
+        pow10_label(n), fmt("%.2f", ob), gsize ? fmt("%.2f", gb) : kNoGnuplot,
+        gsize ? fmt("%.2f", ob / gb) : "—", "≤ 1", gsize ? verdict(ob <= gb) : "—");
+  }
+}
+
+void bench_laserjet() {
+  const std::string dir = scratch_dir("lj");
+  const std::vector<std::string> env = {"VX_PRINT_ORIENTATION=landscape"};
+  const std::string options = "0 -1 0 300 -1 0 0 0 laserjet '' vx.lj '' letter";
+  for (long n : sizes()) {
+    progress("printgraph laserjet " + std::to_string(n));
+    const PrintFigure ours = driver_print(dir, env, options, "vx.lj", n);
+    const GnuplotFigure gp = gnuplot_figure(dir, "hpljii 300", user_polyline(n), user_polyline(2));
+    const bool have = !std::isnan(gp.seconds_a_point);
+    const double tq = ours.seconds_a_point / gp.seconds_a_point;
+    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300", pow10_label(n),
+        fmt("%.0f", ours.seconds_a_point * 1e9),
+        have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
+        "< 1", have ? verdict(tq < 1.0) : "—");
+    const bool gsize = have && gp.bytes > 0;
+    const double sq = static_cast<double>(ours.bytes) / static_cast<double>(gp.bytes);
+    const bool sparse = n == 10000;
+    row(std::string("6. printgraph LaserJet: file KB") + (sparse ? " (sparse plot)" : ""),
+        pow10_label(n), fmt("%.0f", ours.bytes / 1024.0),
+        gsize ? fmt("%.0f", gp.bytes / 1024.0) : kNoGnuplot, gsize ? fmt("%.2f", sq) : "—",
+        sparse ? "< 1" : "—", sparse && gsize ? verdict(sq < 1.0) : "—");
+  }
+
+  // Filled polygons: small quadrilaterals scattered over the plot.
+  const long np = 10000;
+  progress("printgraph laserjet " + std::to_string(np) + " polygons");
+  std::vector<double> t;
+  long bytes = -1;
+  for (int r = 0; r < cfg.runs; ++r) {
+    std::remove((dir + "/vx.lj").c_str());
+    Session s(true, Sink::Null, dir, env);
+    const Block blk = s.d().init_with(std::vector<float>{0.0f});
+    const Polyline centres = make_polyline(blk, np, 7);
+    const float hx = 8.0f / b(blk, 37), hy = 8.0f / b(blk, 39);
+    for (long k = 0; k < np; ++k) {
+      const float cx = centres.x[static_cast<std::size_t>(k)];
+      const float cy = centres.y[static_cast<std::size_t>(k)];
+      const std::vector<float> x{cx - hx, cx + hx, cx + hx, cx - hx};
+      const std::vector<float> y{cy - hy, cy - hy, cy + hy, cy + hy};
+      s.points('G', x, y);
+    }
+    const auto t0 = Clock::now();
+    s.printgraph(options);
+    s.d().sync();
+    t.push_back(seconds_since(t0) / static_cast<double>(np));
+    bytes = file_size(dir + "/vx.lj");
+  }
+  row("6. printgraph LaserJet: filled polygons (µs/polygon; file " +
+          fmt("%.0f", static_cast<double>(bytes) / 1024.0) + " KB)",
+      pow10_label(np), fmt("%.2f", median(t) * 1e6), "—", "—", "—", "—");
+}
+
+// ---- 7. deferred file ----
+
+void bench_deferred() {
+  const std::string dir = scratch_dir("defer");
+  for (long n : sizes()) {
+    progress("deferred file " + std::to_string(n));
+    std::vector<double> rate;
+    long records = 0;
+    for (int r = 0; r < cfg.runs; ++r) {
+      const std::string path = dir + "/vx.dg";
+      std::remove(path.c_str());
+      {
+        Session s(true, Sink::Null, dir);
+        const Block blk = s.d().init_with(std::vector<float>{0.0f});
+        const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
+        s.d().defer(2, path);
+        const auto t0 = Clock::now();
+        s.lines(p.x, p.y);
+        const double sec = seconds_since(t0);
+        rate.push_back(static_cast<double>(n + 1) / sec);
+      }
+      records = 0;
+      std::ifstream in(path);
+      std::string line;
+      bool in_lines = false;
+      while (std::getline(in, line)) {
+        if (line.rfind("lines ", 0) == 0) in_lines = true;
+        if (in_lines) ++records;
+      }
+    }
+    row("7. deferred file: records a second (\"lines\" " + std::to_string(records) + " records)",
+        pow10_label(n), fmt("%.3g", median(rate)), "—", "—", "—", "—");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      cfg.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--quick") {
+      cfg.quick = true;
+    } else if (a == "--gnuplot" && i + 1 < argc) {
+      cfg.gnuplot = argv[++i];
+    } else if (a == "--scratch" && i + 1 < argc) {
+      cfg.scratch = argv[++i];
+    } else if (a == "--driver" && i + 1 < argc) {
+      cfg.driver = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      cfg.only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred]\n");
+      return 2;
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  try {
+    const std::pair<const char*, void (*)()> cases[] = {
+        {"roundtrip", bench_round_trip}, {"terminal", bench_terminal},
+        {"dlist", bench_display_list},   {"redraw", bench_redraw},
+        {"postscript", bench_postscript}, {"laserjet", bench_laserjet},
+        {"deferred", bench_deferred}};
+    for (const auto& [word, run] : cases)
+      if (cfg.only.empty() || cfg.only == word) run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vxbench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
