@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLongWait = 600000;  // ms: a reply may take long for 10^7 points
 
 struct Config {
-  int runs = 5;
+  int runs = 7;
   bool quick = false;
   std::string gnuplot;  // empty: not available
   std::string scratch = "/tmp";
@@ -218,31 +218,41 @@ std::vector<std::string> vector_texts(const Block& blk, const Polyline& p) {
   return v;
 }
 
-// The floor: one bare write() per vector text to the same kind of sink.
+// The floor: one bare write() per vector text to the same kind of sink,
+// from a child process as the driver's writes are, timed by the child.
 double bare_writes(const std::vector<std::string>& texts, Sink sink) {
-  int fds[2] = {-1, -1};
+  int out[2] = {-1, -1}, result[2];
+  if (::pipe(result) != 0) return NAN;
+  if (sink == Sink::Pipe && ::pipe(out) != 0) return NAN;
+  const pid_t pid = ::fork();
+  if (pid < 0) return NAN;
+  if (pid == 0) {
+    const int fd = sink == Sink::Null ? ::open("/dev/null", O_WRONLY) : out[1];
+    const auto t0 = Clock::now();
+    for (const auto& t : texts) {
+      if (::write(fd, t.data(), t.size()) < 0) break;
+    }
+    const double s = seconds_since(t0);
+    if (::write(result[1], &s, sizeof s) != sizeof s) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
   std::thread drain;
-  int fd;
-  if (sink == Sink::Null) {
-    fd = ::open("/dev/null", O_WRONLY);
-  } else {
-    if (::pipe(fds) != 0) return NAN;
-    fd = fds[1];
-    const int r = fds[0];
+  if (sink == Sink::Pipe) {
+    ::close(out[1]);
+    const int r = out[0];
     drain = std::thread([r] {
       char buf[65536];
       while (::read(r, buf, sizeof buf) > 0) {
       }
     });
   }
-  const auto t0 = Clock::now();
-  for (const auto& t : texts) {
-    if (::write(fd, t.data(), t.size()) < 0) break;
-  }
-  const double s = seconds_since(t0);
-  ::close(fd);
+  double s = NAN;
+  if (::read(result[0], &s, sizeof s) != sizeof s) s = NAN;
+  ::close(result[0]);
+  ::waitpid(pid, nullptr, 0);
   if (drain.joinable()) drain.join();
-  if (fds[0] >= 0) ::close(fds[0]);
+  if (out[0] >= 0) ::close(out[0]);
   return s;
 }
 
@@ -411,7 +421,7 @@ double run_gnuplot(const std::string& script) {
 }
 
 struct GnuplotFigure {
-  double seconds_a_point = NAN;
+  double seconds_a_point = NAN, base_seconds = NAN;
   long bytes = -1, base_bytes = -1;
 };
 
@@ -439,6 +449,7 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
     t2.push_back(run_gnuplot(s2));
   }
   g.seconds_a_point = (median(tn) - median(t2)) / static_cast<double>(p.x.size());
+  g.base_seconds = median(t2);
   g.bytes = file_size(out);
   g.base_bytes = file_size(out2);
   return g;
@@ -447,17 +458,18 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
 // ---- 5 and 6. printgraph ----
 
 struct PrintFigure {
-  double seconds_a_point = NAN;
+  double seconds_a_point = NAN, base_seconds = NAN;
   long bytes = -1, base_bytes = -1;
 };
 
 // The driver records the polyline (nothing drawn) and printgraphs it; the
-// time covers both requests, as gnuplot's covers reading and plotting.
+// time covers both requests, as gnuplot's covers reading and plotting, and
+// the cost a point is that of n points less that of two, as for gnuplot.
 PrintFigure driver_print(const std::string& dir, const std::vector<std::string>& env,
                          const std::string& options, const std::string& file, long n,
                          const std::function<void(Session&)>& setup = {}) {
   PrintFigure f;
-  std::vector<double> t;
+  std::vector<double> t, t2;
   const std::string path = dir + "/" + file;
   for (int r = 0; r < cfg.runs; ++r) {
     for (long count : {n, 2L}) {
@@ -472,15 +484,17 @@ PrintFigure driver_print(const std::string& dir, const std::vector<std::string>&
       s.d().sync();
       const double sec = seconds_since(t0);
       if (count == n) {
-        t.push_back(sec / static_cast<double>(n));
+        t.push_back(sec);
         f.bytes = file_size(path);
       } else {
+        t2.push_back(sec);
         f.base_bytes = file_size(path);
       }
     }
   }
   std::remove(path.c_str());
-  f.seconds_a_point = median(t);
+  f.seconds_a_point = (median(t) - median(t2)) / static_cast<double>(n);
+  f.base_seconds = median(t2);
   return f;
 }
 
@@ -492,6 +506,13 @@ Polyline user_polyline(long n) {
 }
 
 const char* kNoGnuplot = "gnuplot not installed";
+
+// The fixed cost both sides leave out of the cost a point: a 2-point plot.
+std::string base_note(const PrintFigure& ours, const GnuplotFigure& gp) {
+  std::string s = " (2-point plot: " + fmt("%.1f", ours.base_seconds * 1e3) + " ms";
+  if (!std::isnan(gp.base_seconds)) s += ", gnuplot " + fmt("%.1f", gp.base_seconds * 1e3) + " ms";
+  return s + ")";
+}
 
 // What a host sends before a PostScript printgraph: the imageable region of
 // a letter page and its prolog.
@@ -516,7 +537,8 @@ void bench_postscript() {
         gnuplot_figure(dir, "postscript landscape", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("5. printgraph PostScript (ns/point) vs gnuplot postscript", pow10_label(n),
+    row("5. printgraph PostScript (ns/point) vs gnuplot postscript" + base_note(ours, gp),
+        pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
@@ -540,7 +562,8 @@ void bench_laserjet() {
     const GnuplotFigure gp = gnuplot_figure(dir, "hpljii 300", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300", pow10_label(n),
+    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300" + base_note(ours, gp),
+        pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
@@ -631,7 +654,10 @@ int main(int argc, char** argv) {
     } else if (a == "--scratch" && i + 1 < argc) {
       cfg.scratch = argv[++i];
     } else if (a == "--driver" && i + 1 < argc) {
-      cfg.driver = argv[++i];
+      // Absolute: some cases start the driver in a scratch directory.
+      char* full = ::realpath(argv[++i], nullptr);
+      cfg.driver = full != nullptr ? full : argv[i];
+      std::free(full);
     } else if (a == "--only" && i + 1 < argc) {
       cfg.only = argv[++i];
     } else {
