@@ -441,9 +441,11 @@ void serve_menu(RequestReader& in) {
 
 void serve_discard(RequestReader& in) {
   const std::int32_t n = in.count();
+  // At end of input the rest of the count is not waited for: the request
+  // completes and the loop ends at the next command byte.
   for (std::int32_t i = 0; i < n; ++i) {
     char c;
-    my_read(g_request_fd, &c, 1);
+    if (my_read(g_request_fd, &c, 1) < 1) break;
   }
   in.finish();
   reply_ack();

@@ -17,6 +17,7 @@ namespace vx {
 
 char dmbuf[kDmbufSize];
 int g_alloc_trace = 0;
+long g_alloc_budget = -1;
 
 namespace {
 
@@ -75,15 +76,28 @@ void trace_calloc(long count, long size, const void* block) {
                static_cast<int>(reinterpret_cast<std::intptr_t>(block))));
 }
 
+namespace {
+
+// Takes bytes from the allocation budget; false when it has not that many.
+bool within_budget(long bytes) {
+  if (g_alloc_budget < 0 || bytes <= 0) return true;
+  if (bytes > g_alloc_budget) return false;
+  g_alloc_budget -= bytes;
+  return true;
+}
+
+}  // namespace
+
 void* my_calloc(int count, int size) {
-  void* block = (count < 0 || size < 0) ? nullptr : std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
+  const bool refused = count < 0 || size < 0 || !within_budget(static_cast<long>(count) * size);
+  void* block = refused ? nullptr : std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
   if (block == nullptr && !(count == 0 || size == 0)) out_of_memory();
   if (g_alloc_trace) trace_calloc(count, size, block);
   return block;
 }
 
 void* my_malloc(int size) {
-  void* block = size < 0 ? nullptr : std::malloc(static_cast<std::size_t>(size));
+  void* block = (size < 0 || !within_budget(size)) ? nullptr : std::malloc(static_cast<std::size_t>(size));
   if (block == nullptr && size != 0) out_of_memory();
   if (g_alloc_trace) {
     dmdiag(dmfmt("my_malloc : (%d) %d.", size,

@@ -51,12 +51,23 @@ void VX_ok_free(void* block);
 [[noreturn]] void out_of_memory();
 void trace_calloc(long count, long size, const void* block);
 
+// Bytes that alloc_array may still hand out before it reports memory
+// exhaustion; negative (the default) means no limit but the system's.  The
+// in-process fuzz target sets a budget per input in place of an address-space
+// limit, which the sanitizers' allocator does not honour.
+extern long g_alloc_budget;
+
 // A zero-filled owned array of count elements, allocated under the
 // my_calloc rules: memory exhaustion aborts the request with the message.
 template <class T>
 std::vector<T> alloc_array(long count) {
   std::vector<T> v;
   if (count > 0) {
+    if (g_alloc_budget >= 0) {
+      const long room = g_alloc_budget / static_cast<long>(sizeof(T));
+      if (count > room) out_of_memory();
+      g_alloc_budget -= count * static_cast<long>(sizeof(T));
+    }
     try {
       v.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/diag.h"
+#include "dpylist/replay_dispatch.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/refresh.h"
@@ -27,16 +28,8 @@ void ps_image(std::span<const float> x, std::span<const float> y, std::span<cons
 bool replay_entry(const PrinterBackend& backend, DisplayEntry& entry) {
   return visit_entry(entry, [&](auto& record) -> bool {
     using R = std::remove_cvref_t<decltype(record)>;
-    if constexpr (std::is_same_v<R, LinesEntry>) {
-      backend.lines(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, PolygonEntry>) {
-      backend.polygon(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, PointsEntry>) {
-      backend.points(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, SegmentsEntry>) {
-      backend.segments(record.x1, record.y1, record.x2, record.y2, record.n);
-    } else if constexpr (std::is_same_v<R, TextEntry>) {
-      backend.text(record.x, record.y, record.text.data(), record.n, record.adj);
+    if constexpr (is_drawing_entry_v<R>) {
+      replay_drawing(backend, record);
     } else if constexpr (std::is_same_v<R, ParDiffEntry>) {
       backend.amdiff(record.changes, record.n);
       silence_messages();
@@ -49,9 +42,6 @@ bool replay_entry(const PrinterBackend& backend, DisplayEntry& entry) {
       backend.brush();
     } else if constexpr (std::is_same_v<R, SpinEntry>) {
       backend.spin();
-    } else if constexpr (std::is_same_v<R, ImageEntry>) {
-      backend.image(record.x, record.y, record.z, record.nx, record.ny, record.nz, record.zlow,
-                    record.zhigh, record.missing);
     } else {
       static_assert(std::is_same_v<R, ForeignEntry>);
       dmprog(dmfmt("Unknown display list type: %d.", record.type));

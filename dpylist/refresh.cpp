@@ -1,4 +1,5 @@
 // refresh_display: the page drawn again on the terminal from the display list.
+#include "dpylist/replay_dispatch.h"
 #include "dpylist/refresh.h"
 
 #include <type_traits>
@@ -36,16 +37,8 @@ constexpr int kRedrawMode = 2;
 void draw_entry(const TerminalTarget& target, DisplayEntry& entry) {
   visit_entry(entry, [&](auto& record) {
     using R = std::remove_cvref_t<decltype(record)>;
-    if constexpr (std::is_same_v<R, LinesEntry>) {
-      target.lines(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, PolygonEntry>) {
-      target.polygon(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, PointsEntry>) {
-      target.points(record.x, record.y, record.n);
-    } else if constexpr (std::is_same_v<R, SegmentsEntry>) {
-      target.segments(record.x1, record.y1, record.x2, record.y2, record.n);
-    } else if constexpr (std::is_same_v<R, TextEntry>) {
-      target.text(record.x, record.y, record.text.data(), record.n, record.adj);
+    if constexpr (is_drawing_entry_v<R>) {
+      replay_drawing(target, record);
     } else if constexpr (std::is_same_v<R, ParDiffEntry>) {
       amdiff(record.changes, record.n);
       silence_messages();
@@ -56,9 +49,6 @@ void draw_entry(const TerminalTarget& target, DisplayEntry& entry) {
       if (refresh_state.redisplay_brush != 0) target.brush(record, kRedrawMode);
     } else if constexpr (std::is_same_v<R, SpinEntry>) {
       if (refresh_state.redisplay_spin != 0) target.spin(record, kRedrawMode);
-    } else if constexpr (std::is_same_v<R, ImageEntry>) {
-      target.image(record.x, record.y, record.z, record.nx, record.ny, record.nz, record.zlow,
-                   record.zhigh, record.missing);
     } else {
       static_assert(std::is_same_v<R, ForeignEntry>);
       dmprog(dmfmt("Unknown display list type: %d.", record.type));

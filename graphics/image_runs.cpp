@@ -5,20 +5,9 @@
 #include <utility>
 
 #include "core/diag.h"
+#include "core/truncate.h"
 
 namespace vx {
-
-namespace {
-
-// Truncation toward zero, saturating; NaN gives INT_MIN.
-int trunc_level(double v) {
-  if (!(v == v)) return INT_MIN;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 ImageRange image_range(float zlow, float zhigh, int ncolors) {
   ImageRange r;
@@ -35,7 +24,7 @@ ImageRange image_range(float zlow, float zhigh, int ncolors) {
 
 int image_level(float v, const ImageRange& range, float missing) {
   if (v == missing) return kImageMissing;
-  return trunc_level(1.0 + (static_cast<double>(v) - static_cast<double>(range.lo)) *
+  return trunc_to_int(1.0 + (static_cast<double>(v) - static_cast<double>(range.lo)) *
                                static_cast<double>(range.scale));
 }
 
@@ -44,7 +33,7 @@ std::vector<int> image_boundaries(std::span<const float> v, int n, float offset,
       n > 0 ? std::min(static_cast<std::size_t>(n), v.size()) : std::size_t{0};
   std::vector<int> out = alloc_array<int>(static_cast<long>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = trunc_level(static_cast<double>(offset) +
+    out[i] = trunc_to_int(static_cast<double>(offset) +
                          static_cast<double>(scale) * static_cast<double>(v[i]) + 0.5);
   }
   return out;

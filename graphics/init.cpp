@@ -34,7 +34,11 @@ void pbegnz(std::span<const float> list, int n) {
 }
 
 void defltz() {
+  // The drawn flag that the device set up keeps its value: the initial block
+  // reports that the device has been initialised.
+  const float drawn = bgrp(bg_drawn);
   for (int i = bg_plot_x1; i <= kBgrpSize; ++i) bgrp(i) = 0.0f;
+  bgrp(bg_drawn) = drawn;
   bgrp(bg_plot_x2) = 1.0f;
   bgrp(bg_plot_y2) = 1.0f;
   bgrp(bg_fig_x2) = 1.0f;

@@ -17,62 +17,25 @@
 
 #include "host/client.h"
 #include "host/commands.h"
+#include "host/postscript_settings.h"
 
 namespace vxhost {
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  std::string line;
-  while (std::getline(s, line)) lines.push_back(line);
-  return lines;
-}
-
-// The prolog ships with the sources.
-std::string prolog_path() { return std::string(VX_SOURCE_DIR) + "/host/prolog.ps"; }
-
-std::string int_bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string real_bytes(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-
-// The host's PostScript settings: prolog, fonts, colours, title, region.
-void send_postscript_settings(Driver& d) {
-  const std::string prolog = slurp(prolog_path());
-  if (!prolog.empty()) d.ps_list('p', lines_of(prolog));
-  std::string fonts = int_bytes(2);
-  for (const char* f : {"Helvetica", "Times-Roman"}) {
-    fonts += int_bytes(static_cast<std::int32_t>(std::string(f).size() + 1));
-    fonts += f;
-    fonts.push_back('\0');
-  }
-  d.ps_param('f', fonts);
-  // Six graphics colours of three components, component-major.
-  const float r[6] = {0, 0.8f, 0, 0, 0.7f, 0.5f}, g[6] = {0, 0, 0.6f, 0, 0.4f, 0},
-              b[6] = {0, 0, 0, 0.8f, 0, 0.6f};
-  std::string gcol(1, 'g');
-  gcol += int_bytes(6);
-  gcol += int_bytes(3);
-  for (const float* comp : {r, g, b})
-    for (int i = 0; i < 6; ++i) gcol += real_bytes(comp[i]);
-  d.ps_param('c', gcol);
-  // Ten grey levels for images.
-  std::string icol(1, 'i');
-  icol += int_bytes(10);
-  icol += int_bytes(1);
-  for (int i = 0; i < 10; ++i) icol += real_bytes(1.0f - static_cast<float>(i) / 10.0f);
-  d.ps_param('c', icol);
-  d.ps_string_param('t', "vxregis demo: growth of three samples");
-  std::string region;
-  for (const float v : {18.0f, 18.0f, 594.0f, 774.0f}) region += real_bytes(v);
-  d.ps_param('r', region);
+// The host's PostScript settings: prolog, two fonts, six graphics colours,
+// ten grey levels for images, the title and the page region.
+PostScriptSettings demo_settings() {
+  PostScriptSettings settings;
+  settings.fonts = {"Helvetica", "Times-Roman"};
+  settings.title = "vxregis demo: growth of three samples";
+  settings.graphics_colours = {6, 3, {0, 0.8f, 0, 0, 0.7f, 0.5f,     // red
+                                      0, 0, 0.6f, 0, 0.4f, 0,        // green
+                                      0, 0, 0, 0.8f, 0, 0.6f}};      // blue
+  for (int i = 0; i < 10; ++i) settings.image_colours.values.push_back(1.0f - static_cast<float>(i) / 10.0f);
+  settings.image_colours.n = 10;
+  settings.image_colours.m = 1;
+  return settings;
 }
 
 void draw_sample(Driver& d, const Block& block) {
@@ -197,7 +160,8 @@ int cmd_demo(const Args& args) {
     d.defer(2, dgf);
     draw_sample(d, block);
     d.redraw();
-    send_postscript_settings(d);
+    std::string error;
+    if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
     d.printgraph(printgraph_options("postscript", ps));
     d.printgraph(printgraph_options("laserjet", lj));
     d.eject();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/commands.h"
+#include "host/postscript_settings.h"
 
 namespace vxhost {
 
@@ -24,7 +26,10 @@ constexpr const char* play_usage =
     "  --landscape, --portrait, --maximize, --dpi N, --paper NAME\n"
     "                       printgraph settings (default: the driver's)\n"
     "  --print              hand each finished file to the print command\n"
+    "  --prolog FILE        the PostScript prolog (default: the one beside the sources)\n"
     "  --terminal FILE      the terminal stream into FILE instead of this terminal\n"
+    "  --device P,F,L,CODE  the device parameters: pause at a new frame (1 or 0), first\n"
+    "                       and last text line, device code (-240 VT240, -125 VT125)\n"
     "  --driver PATH        the driver program (default: vxregis beside vxhost)\n"
     "  --env NAME=VALUE     add to the driver's environment\n"
     "  -v                   log each request and its reply on standard error\n";
@@ -94,8 +99,11 @@ class Player {
   Player(Driver& driver, const PlayOptions& options) : d_(driver), o_(options) {}
 
   int play(const DeferredFile& file) {
-    const Block block = d_.init();
+    // "M" rather than "I": the same set-up, and the display list starts with
+    // the page's parameters, which a printgraph of the first frame needs.
+    const Block block = d_.init_with(o_.device);
     if (o_.log != nullptr) *o_.log << "init -> block, device " << block[29] << '\n';
+    if (!o_.printgraph.empty()) postscript_settings();
     const std::size_t total = file.records.size();
     bool drawn = false;  // the current frame holds a drawing
     for (std::size_t i = 0; i < total; ++i) {
@@ -164,6 +172,19 @@ class Player {
     }
   }
 
+  void postscript_settings() {
+    std::string error;
+    PostScriptSettings settings;
+    settings.prolog_path = o_.prolog;
+    settings.title = "vxhost play " + o_.source;
+    const bool sent = send_postscript_settings(d_, settings, error);
+    if (o_.log != nullptr) *o_.log << "PostScript settings -> " << (sent ? "z" : error) << '\n';
+    if (!sent) {
+      ++refused_;
+      std::fprintf(stderr, "vxhost: %s\n", error.c_str());
+    }
+  }
+
   void show_progress(std::size_t done, std::size_t total) {
     const int percent = static_cast<int>(done * 100 / total);
     if (percent == last_percent_) return;
@@ -199,6 +220,22 @@ bool to_int(const std::string& s, int& v) {
   }
 }
 
+// Numbers separated by commas.
+bool to_reals(const std::string& s, std::vector<float>& v) {
+  v.clear();
+  std::istringstream in(s);
+  for (std::string item; std::getline(in, item, ',');) {
+    try {
+      std::size_t used = 0;
+      v.push_back(std::stof(item, &used));
+      if (used != item.size() || !std::isfinite(v.back())) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return !v.empty() && v.size() <= 4;
+}
+
 }  // namespace
 
 std::string printgraph_options(const PrintgraphChoice& c) {
@@ -224,6 +261,8 @@ int cmd_play(const Args& args) {
   DriverOptions driver_options;
   driver_options.terminal = TerminalKind::Inherit;
   PrintgraphChoice choice;
+  PlayOptions options;
+  options.prolog = default_prolog_path();
   bool verbose = false;
   std::string path;
   auto usage = [] {
@@ -249,11 +288,15 @@ int cmd_play(const Args& args) {
       if (!to_int(args[++i], choice.rasters) || choice.rasters < 1) return usage();
     } else if (a == "--paper" && has_value) {
       choice.paper = args[++i];
+    } else if (a == "--prolog" && has_value) {
+      options.prolog = args[++i];
     } else if (a == "--print") {
       choice.print = true;
     } else if (a == "--terminal" && has_value) {
       driver_options.terminal = TerminalKind::File;
       driver_options.terminal_file = args[++i];
+    } else if (a == "--device" && has_value) {
+      if (!to_reals(args[++i], options.device)) return usage();
     } else if (a == "--driver" && has_value) {
       driver_options.driver_path = args[++i];
     } else if (a == "--env" && has_value) {
@@ -267,7 +310,6 @@ int cmd_play(const Args& args) {
   if (path.empty()) return usage();
   if (choice.method.empty() && (!choice.file.empty() || choice.onefile == 1 || choice.print)) return usage();
 
-  PlayOptions options;
   options.source = path;
   if (!choice.method.empty()) {
     try {

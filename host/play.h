@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "host/client.h"
 #include "host/deferred_reader.h"
@@ -37,11 +38,18 @@ struct PlayOptions {
   // before its "eject" record, and at the end for the last frame.  Empty
   // for none.
   std::string printgraph;
+  // The PostScript prolog sent, with the other PostScript settings, before
+  // the first printgraph.
+  std::string prolog;
+  // The device parameters of the "M" request that starts the driver:
+  // pause, first and last text line, device code; none for the defaults.
+  std::vector<float> device;
 };
 
-// Send "I" and then every record as its request.  Returns the number of
-// requests the driver refused (replied "A" or "B" to); a message for each
-// goes to standard error.  Throws ProtocolError when the driver goes away.
+// Start the driver's session with "M" and then send every record as its
+// request.  Returns the number of requests the driver refused (replied "A"
+// or "B" to); a message for each goes to standard error.  Throws
+// ProtocolError when the driver goes away.
 int play_records(Driver& driver, const DeferredFile& file, const PlayOptions& options);
 
 }  // namespace vxhost

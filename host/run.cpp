@@ -1,4 +1,6 @@
 // vxhost run: send the requests of a script to a fresh driver.
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -47,6 +49,8 @@ int cmd_run(const Args& args) {
     const auto slash = script_path.find_last_of('/');
     if (slash != std::string::npos) script_options.source_dir = script_path.substr(0, slash);
   }
+  // Progress only when the terminal stream goes elsewhere.
+  script_options.progress = options.terminal == TerminalKind::File && ::isatty(2) && !script_options.verbose;
   Driver driver(options);
   const int failures = run_script(driver, *in, std::cout, script_options);
   driver.close_requests();

@@ -360,6 +360,7 @@ int run_script(Driver& d, std::istream& script, std::ostream& out, const ScriptO
   int number = 0;
   while (std::getline(script, line)) {
     ++number;
+    if (options.progress && number % 100 == 0) std::cerr << "\rvxhost: line " << number << std::flush;
     try {
       run_script_line(d, split_script_line(line), out, options);
     } catch (const ProtocolError&) {
@@ -369,6 +370,7 @@ int run_script(Driver& d, std::istream& script, std::ostream& out, const ScriptO
       ++failures;
     }
   }
+  if (options.progress && number >= 100) std::cerr << "\rvxhost: " << number << " lines\n";
   return failures;
 }
 

@@ -17,6 +17,7 @@ std::vector<std::string> split_script_line(const std::string& line);
 struct ScriptOptions {
   bool verbose = false;       // log each request before it is sent
   std::string source_dir;     // where files named in the script are looked up
+  bool progress = false;      // show the line number on standard error as it goes
 };
 
 // Run one script line against the driver; the reply is printed readably to

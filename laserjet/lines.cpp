@@ -35,6 +35,97 @@ void plot(int x, int y) {
   if (lj.dash[static_cast<std::size_t>(lj.dash_pos)] == -1) lj.dash_pos = 0;
 }
 
+// Dots the walk passes without reaching the bitmap still use up the pattern.
+void skip_plots(long count) {
+  if (count <= 0 || lj.colour == 0.0f || lj.line_type == 1) return;
+  long length = 0;
+  while (lj.dash[static_cast<std::size_t>(length)] != -1) ++length;
+  lj.dash_pos = static_cast<int>((lj.dash_pos + count) % length);
+}
+
+long floor_div(long long a, long b) {
+  const long long q = a / b;
+  return static_cast<long>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
+}
+
+// One Bresenham walk along its major axis: n + 1 steps from (major0, minor0);
+// a_major > a_minor unless the line has no extent.  Step i lies at
+// major0 + s_major * i, minor0 + s_minor * k(i), where k(i), the number of
+// minor steps taken before it, is floor((d0 + (i - 1) * a_minor) / a_major) + 1.
+// Only the steps that can reach the bitmap are walked.
+struct LineWalk {
+  int major0, minor0;
+  int s_major, s_minor;
+  long a_major, a_minor;
+  long n;
+  bool x_major;
+  bool inside;  // every step is known to reach the bitmap
+};
+
+void walk_line(const LineWalk& w) {
+  auto plot_at = [&w](long major, long minor) {
+    if (w.x_major) {
+      plot(static_cast<int>(major), static_cast<int>(minor));
+    } else {
+      plot(static_cast<int>(minor), static_cast<int>(major));
+    }
+  };
+  if (w.a_major == 0) {
+    plot_at(w.major0, w.minor0);
+    return;
+  }
+  const long d0 = w.a_minor - (w.a_major >> 1);
+  auto k = [&](long i) { return floor_div(d0 + static_cast<long long>(i - 1) * w.a_minor, w.a_major) + 1; };
+
+  // The steps whose major coordinate lies on the bitmap's extent.
+  const long major_hi = (w.x_major ? lj_x_end() : lj_y_end()) - 1L;
+  const long minor_hi = (w.x_major ? lj_y_end() : lj_x_end()) - 1L;
+  long first = w.s_major > 0 ? -static_cast<long>(w.major0) : w.major0 - major_hi;
+  long last = w.s_major > 0 ? major_hi - w.major0 : w.major0;
+  first = std::max(first, 0L);
+  last = std::min(last, w.n);
+  // Within them, the steps whose minor coordinate does too (k grows with i).
+  const long k_lo = w.s_minor > 0 ? -static_cast<long>(w.minor0) : w.minor0 - minor_hi;
+  const long k_hi = w.s_minor > 0 ? minor_hi - w.minor0 : w.minor0;
+  if (w.inside) {
+    first = 0;
+    last = w.n;
+  } else if (first <= last) {
+    long lo = first, hi = last + 1;  // first step with k >= k_lo
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      if (k(mid) >= k_lo) hi = mid; else lo = mid + 1;
+    }
+    first = lo;
+    lo = first - 1;
+    hi = last;  // last step with k <= k_hi
+    while (lo < hi) {
+      const long mid = hi - (hi - lo) / 2;
+      if (k(mid) <= k_hi) lo = mid; else hi = mid - 1;
+    }
+    last = lo;
+  }
+  if (first > last) {
+    skip_plots(w.n + 1);
+    return;
+  }
+  skip_plots(first);
+  long major = w.major0 + static_cast<long>(w.s_major) * first;
+  long minor = w.minor0 + static_cast<long>(w.s_minor) * k(first);
+  long d = d0 + first * w.a_minor - k(first) * w.a_major;
+  for (long i = first;; ++i) {
+    plot_at(major, minor);
+    if (i == last) break;
+    if (d >= 0) {
+      minor += w.s_minor;
+      d -= w.a_major;
+    }
+    major += w.s_major;
+    d += w.a_minor;
+  }
+  skip_plots(w.n - last);
+}
+
 // Clip one segment and draw what is left; pen_at_start says that the pen
 // already stands at the segment's start.  True when something was drawn.
 bool clip_and_draw(float ax, float ay, float bx, float by, bool pen_at_start) {
@@ -83,31 +174,14 @@ void lj_draw_line(int x0, int y0, int x1, int y1) {
   const long ay = 2L * std::labs(static_cast<long>(y1) - y0);
   const int sx = x1 >= x0 ? 1 : -1;
   const int sy = y1 >= y0 ? 1 : -1;
-  int x = x0, y = y0;
+  // The usual case: both ends, and so every dot, on the bitmap.
+  const int x_end = lj_x_end(), y_end = lj_y_end();
+  const bool inside =
+      x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 && x0 < x_end && x1 < x_end && y0 < y_end && y1 < y_end;
   if (ax > ay) {
-    long d = ay - (ax >> 1);
-    for (;;) {
-      plot(x, y);
-      if (x == x1) break;
-      if (d >= 0) {
-        y += sy;
-        d -= ax;
-      }
-      x += sx;
-      d += ay;
-    }
+    walk_line({x0, y0, sx, sy, ax, ay, std::labs(static_cast<long>(x1) - x0), true, inside});
   } else {
-    long d = ax - (ay >> 1);
-    for (;;) {
-      plot(x, y);
-      if (y == y1) break;
-      if (d >= 0) {
-        x += sx;
-        d -= ay;
-      }
-      y += sy;
-      d += ax;
-    }
+    walk_line({y0, x0, sy, sx, ay, ax, std::labs(static_cast<long>(y1) - y0), false, inside});
   }
 }
 

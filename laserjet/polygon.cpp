@@ -111,7 +111,8 @@ int lj_colour_halftone(float colour) {
   const double t = std::trunc(static_cast<double>(colour));
   // |trunc(c)| as an unsigned 32-bit number (a colour beyond that range is
   // taken modulo 2^32), then (value - 1) mod 10 in unsigned arithmetic.
-  const double a = std::fabs(t);
+  // A colour that is infinite or not a number counts as 0.
+  const double a = std::isfinite(t) ? std::fabs(t) : 0.0;
   const auto u = static_cast<unsigned>(static_cast<unsigned long long>(std::fmod(a, 4294967296.0)));
   const unsigned i = (u - 1u) % 10u;
   return kColourHalftone[i];

@@ -35,9 +35,16 @@ Rotation rotation(float degrees) {
 }
 
 // Half away from zero.
-int rnd(float v) { return v >= 0.0f ? lj_trunc(v + 0.5) : lj_trunc(v - 0.5); }
+long long rnd(float v) { return v >= 0.0f ? lj_trunc(v + 0.5) : lj_trunc(v - 0.5); }
 
-void draw_glyph(const Glyph& g, int x0, int y0, const Rotation& r) {
+// Positions are summed in a wide type and held to the range the line walk
+// takes, so that absurd sizes cannot overflow.
+int to_dot(long long v) {
+  constexpr long long kLimit = 1LL << 28;
+  return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
+
+void draw_glyph(const Glyph& g, long long x0, long long y0, const Rotation& r) {
   bool pen_down = false;
   int px = 0, py = 0;
   for (int i = 0; i < g.n; ++i) {
@@ -47,8 +54,8 @@ void draw_glyph(const Glyph& g, int x0, int y0, const Rotation& r) {
       pen_down = false;
       continue;
     }
-    const int x = x0 + lj_trunc(static_cast<float>(gx) * r.c - static_cast<float>(gy) * r.s);
-    const int y = y0 - lj_trunc(static_cast<float>(gx) * r.s + static_cast<float>(gy) * r.c);
+    const int x = to_dot(x0 + lj_trunc(static_cast<float>(gx) * r.c - static_cast<float>(gy) * r.s));
+    const int y = to_dot(y0 - lj_trunc(static_cast<float>(gx) * r.s + static_cast<float>(gy) * r.c));
     if (pen_down) lj_draw_line(px, py, x, y);
     px = x;
     py = y;
@@ -83,8 +90,8 @@ void hplj_ztextz(float x, float y, const char* text, int n, float adj) {
     const int w = lj_string_width(s.c_str());
     hplj_zseekz(lj_device_x(x), lj_device_y(y));
     const Rotation r = rotation(bgrp(bg_string_angle));
-    int x0 = lj.cur_x - rnd(r.c * adj * static_cast<float>(w));
-    int y0 = lj.cur_y + rnd(r.s * adj * static_cast<float>(w));
+    long long x0 = lj.cur_x - rnd(r.c * adj * static_cast<float>(w));
+    long long y0 = lj.cur_y + rnd(r.s * adj * static_cast<float>(w));
     for (char ch : s) {
       const Glyph g = lj_glyph(static_cast<unsigned char>(ch));
       x0 += rnd(static_cast<float>(-g.left) * r.c);

@@ -1,6 +1,7 @@
 // The printgraph request: the option string applies to this one printgraph,
 // the display list is replayed into the chosen printer file, and the printer
 // parameters are put back as they were, also when the replay is abandoned.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/diag.h"
@@ -32,6 +33,8 @@ void to_printer(const char* options) {
   const RestoreParameters restore;
   pparms(options);
   const char* method = PrGetMethod();
+  // On request, the settings this printgraph resolved to, for the user.
+  if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
   if (std::strcmp(method, "laserjet") == 0) {
     to_laserjet();
   } else if (std::strcmp(method, "postscript") == 0) {

@@ -1,22 +1,10 @@
 // Conversions from reals to the terminal's integer device coordinates.
 #pragma once
 
-#include <climits>
-
 #include "core/bgrp.h"
+#include "core/truncate.h"
 
 namespace vx {
-
-// Truncation toward zero into an int of a value computed in double
-// precision.  Values beyond the int range stop at its ends and NaN gives
-// INT_MIN (as the library's single-precision truncation does), so no host
-// value makes the conversion undefined.
-inline int trunc_to_int(double v) {
-  if (!(v == v)) return INT_MIN;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 // A host point in device units, computed in double precision and rounded by
 // adding 0.5 before truncation, as every drawing conversion does.

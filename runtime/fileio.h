@@ -83,5 +83,7 @@ void decoding_error(const char* message);
 int jstkgt(int count, int type);
 // The bytes of block index.
 std::span<char> jstkblk(int index);
+// Releases every block; the next block gets index 1 again.
+void release_string_store();
 
 }  // namespace vx

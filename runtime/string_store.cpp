@@ -43,4 +43,6 @@ std::span<char> jstkblk(int index) {
   return store.blocks[static_cast<std::size_t>(index - 1)];
 }
 
+void release_string_store() { store.blocks = {}; }
+
 }  // namespace vx

@@ -55,8 +55,11 @@ void draw_page(Driver& d) {
   EXPECT_EQ(d.points(x, y).reply, 'P');
   const float changes[6] = {8.0f, 2.0f, 15.0f, 3.0f, 18.0f, 2.0f};
   EXPECT_EQ(d.set_params(changes), 'D');
-  const float x2[2] = {0.0f, 1.0f}, y2[2] = {1.0f, 0.0f};
+  const float x2[2] = {0.05f, 0.95f}, y2[2] = {0.95f, 0.05f};
   EXPECT_EQ(d.lines(x2, y2).reply, 'L');
+  // Leaves the clip rectangle: reported when first drawn, never in a redraw.
+  const float x3[2] = {0.5f, 2.0f}, y3[2] = {0.5f, 0.5f};
+  EXPECT_EQ(d.lines(x3, y3).reply, 'L');
   EXPECT_EQ(d.points(x2, y2).reply, 'P');
   EXPECT_EQ(d.text(0.7f, 0.1f, 0.0f, "end").reply, 'T');
   const float back[2] = {8.0f, 1.0f};
@@ -74,7 +77,7 @@ TEST(RedrawProcess, RepaintsExactlyTheCurrentPageAndKeepsTheBlock) {
   ASSERT_FALSE(frame.empty());
 
   const std::string page = terminal_bytes(d, [&] { draw_page(d); });
-  // The points and lines at the edges were reported when first drawn; the
+  // The line leaving the clip rectangle was reported when first drawn; the
   // redraw is silent after the recorded parameters and repeats only the ReGIS.
   const std::regex report("[A-Z][a-z ]+ out of bounds X=[^\n]*\n");
   const std::string regis = std::regex_replace(page, report, "");

@@ -120,7 +120,7 @@ TEST(InitialBlock, EmptyListGivesTheDefaultDeviceLayout) {
                     {99, 4.39f, 1e-5f},   {124, 4.39f, 1e-5f},  {67, 0.012748f, 6e-7f},
                     {68, 0.049834f, 6e-7f}, {72, 0.021246f, 6e-7f}, {73, 0.049834f, 6e-7f},
                     {84, 0.034169f, 6e-7f}, {17, 3, 0},         {97, 109, 0},
-                    {15, 79, 0},          {30, -240, 0},        {130, 0.001f, 0}});
+                    {15, 79, 0},          {30, -240, 0},        {130, 0.001f, 0}, {121, 1, 0}});
 }
 
 TEST(InitialBlock, DeviceVariantsSetTheSurface) {

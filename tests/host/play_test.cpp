@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "host/client.h"
+#include "host/pcl_reader.h"
 #include "host/play.h"
 #include "support/driver_fixture.h"
 
@@ -100,6 +102,35 @@ TEST(Play, PrintgraphFollowsEveryFrameThatDrew) {
   ASSERT_NE(second, std::string::npos) << r.err;
   EXPECT_GT(second, r.err.find("7: points"));
   EXPECT_EQ(r.err.find(line, second + 1), std::string::npos);
+
+  // Both frames are pages of the LaserJet file; the first page has ink, and
+  // its picture shows it.
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(vxtest::read_file(dir + "/out.lj"), page, error)) << error;
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
+  const Outcome preview = vxhost_run(dir, "preview pcl " + dir + "/out.lj " + dir + "/page.png");
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_GT(file_size(dir + "/page.png"), 0);
+}
+
+TEST(Play, PostScriptOfTheFirstFrame) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf", "lines 2\n 0 0\n 1 1\ntext 0.5 0.5 0 2\nhi\neject\n");
+  const Outcome r = vxhost_run(dir, "play --printgraph postscript --out " + dir + "/out.ps --terminal " + dir +
+                                        "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string ps = vxtest::read_file(dir + "/out.ps");
+  EXPECT_EQ(ps.rfind("%!PS", 0), 0u) << ps.substr(0, 200);
+  EXPECT_NE(ps.find("(hi)"), std::string::npos);
+  // The document carries the prolog that was sent.
+  EXPECT_NE(ps.find("TalvexDict"), std::string::npos);
+  // A prolog that cannot be read is reported.
+  const Outcome missing = vxhost_run(dir, "play --printgraph postscript --prolog " + dir + "/none.ps --out " + dir +
+                                              "/x.ps --terminal " + dir + "/t.regis" + driver_arg + " " + dir +
+                                              "/s.dgf");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vxhost: cannot read the PostScript prolog " + dir + "/none.ps\n");
 }
 
 TEST(Play, MalformedFilesAndBadCommandLines) {
@@ -119,11 +150,26 @@ TEST(Play, MalformedFilesAndBadCommandLines) {
   EXPECT_EQ(r.err, "vxhost: cannot read " + dir + "/missing.dgf\n");
 
   for (const std::string args : {"play", "play --out x.ps f.dgf", "play --dpi many f.dgf", "play --bogus f.dgf",
+                                 "play --device 1,x f.dgf", "play --device 1,2,3,4,5 f.dgf",
                                  "play a.dgf b.dgf"}) {
     r = vxhost_run(dir, args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.err.find("usage: vxhost play"), 0u) << args;
   }
+}
+
+TEST(Play, DeviceParametersStartTheSession) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf", "eject\n");
+  // No pause at the new frame (its GO? prompt is written once, not twice)
+  // and the VT125 addressing.
+  const Outcome r = vxhost_run(dir, "play --device 0,1,2,-125 --terminal " + dir + "/t.regis" + driver_arg + " " +
+                                        dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string t = vxtest::read_file(dir + "/t.regis");
+  EXPECT_EQ(t.rfind("\x1bPpS(A[0,479][767,0])\x1b\\", 0), 0u) << t;
+  const std::string go = "T'GO?'";
+  EXPECT_EQ(t.find(go, t.find(go) + 1), std::string::npos) << t;
 }
 
 // A session drawn with a deferred file open, then the file played back: the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "core/bgrp.h"
@@ -55,6 +56,8 @@ class LaserJetPage : public ::testing::Test {
     reset_laserjet();
     *vx::g_printer = saved_printer_;
     vx::g_bgrp = saved_block_;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
 
   std::string path() const { return dir_ + "/out.lj"; }

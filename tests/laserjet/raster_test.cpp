@@ -1,6 +1,10 @@
 // Lines, dash patterns, halftones and polygon fill in the LaserJet bitmap.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
+#include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -236,6 +240,87 @@ TEST_F(Raster, VerticesBeyondTheEdgeTableAreCut) {
   // Huge spans are walked only over the page.
   fill({{-2000000000 / 8, 500}, {2000000000 / 8, 500}, {0, 510}}, 16);
   EXPECT_EQ(row_dots(500, 600).size(), 600u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Raster, ValuesThatAreNotNumbersStayHarmless) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(vx::lj_colour_halftone(nan), 5);
+  EXPECT_EQ(vx::lj_colour_halftone(inf), 5);
+  const vx::Dot d = vx::lj_to_dots(nan, inf);
+  EXPECT_EQ(d.x, 0);
+  EXPECT_LT(d.y, -100000);
+  const float x[] = {nan, 10, 1e30f}, y[] = {dev_y(10), nan, -1e30f};
+  vx::hplj_zpolyz(x, y, 3);
+  vx::hplj_zlinsz(x, y, 3);
+  vx::bgrp(vx::bg_cex) = nan;
+  vx::hplj_ztextz(10, dev_y(10), "AB", 2, 0.0f);
+  vx::bgrp(vx::bg_cex) = 1e30f;  // every glyph point lands on the same far-away dot
+  vx::hplj_ztextz(10, dev_y(10), "AB", 2, 0.0f);
+  EXPECT_TRUE(dots_in(5, 5).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The line walk step by step, with the dash pattern of line type 3.
+struct ReferenceWalk {
+  std::vector<int> pattern{0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1};
+  std::size_t pos = 0;
+  DotSet dots;
+  void plot(int x, int y) {
+    if (pattern[pos] == 1) dots.insert({x, y});
+    pos = (pos + 1) % pattern.size();
+  }
+  void line(int x0, int y0, int x1, int y1) {
+    const int ax = 2 * std::abs(x1 - x0), ay = 2 * std::abs(y1 - y0);
+    const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    int x = x0, y = y0;
+    if (ax > ay) {
+      for (int d = ay - (ax >> 1);; x += sx, d += ay) {
+        plot(x, y);
+        if (x == x1) break;
+        if (d >= 0) y += sy, d -= ax;
+      }
+    } else {
+      for (int d = ax - (ay >> 1);; y += sy, d += ax) {
+        plot(x, y);
+        if (y == y1) break;
+        if (d >= 0) x += sx, d -= ay;
+      }
+    }
+  }
+};
+
+TEST_F(Raster, LinesLeavingTheBitmapWalkAsIfWhole) {
+  // The walk skips the stretches off the bitmap; dots and dashes must come
+  // out as if every step had been taken.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> xs(-300, 900), ys(-300, 1100);
+  ReferenceWalk ref;
+  vx::lj_set_line_type(3);
+  for (int k = 0; k < 400; ++k) {
+    const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
+    ref.dots.clear();
+    ref.line(x0, y0, x1, y1);
+    vx::lj_draw_line(x0, y0, x1, y1);
+    ASSERT_EQ(static_cast<std::size_t>(vx::lj.dash_pos), ref.pos) << x0 << "," << y0 << " " << x1 << "," << y1;
+    DotSet on_page;
+    for (const auto& d : ref.dots)
+      if (d.first >= 0 && d.first < 600 && d.second >= 0 && d.second <= 794) on_page.insert(d);
+    std::size_t set = 0;
+    for (std::uint8_t byte : vx::lj.bitmap) set += static_cast<std::size_t>(std::popcount(byte));
+    ASSERT_EQ(set, on_page.size()) << x0 << "," << y0 << " " << x1 << "," << y1;
+    for (const auto& d : on_page) {
+      ASSERT_TRUE(vx::lj_dot(d.first, d.second)) << d.first << "," << d.second;
+      vx::lj_clear_dot(d.first, d.second);
+    }
+  }
 }
 
 }  // namespace

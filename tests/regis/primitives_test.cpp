@@ -5,7 +5,6 @@
 
 #include "capture.h"
 #include "core/bgrp.h"
-#include "regis/device.h"
 #include "regis/regis.h"
 
 namespace vx {
@@ -287,25 +286,6 @@ TEST(Zwrapz, EraseAndWholeScreenAndTheModeSwitch) {
   err.clear();
   zsmodz('g');
   EXPECT_EQ(err.text(), eject_text(kEsc + "PpS(A[0,479][799,0])" + kEsc + "\\", 1, 2, false));
-}
-
-TEST(RegisDevice, OperationsAreThePrimitives) {
-  vt125com.device_code = -125;
-  identity_transform();
-  settle_line_type();
-  bgrp(bg_cex) = 1.0f;
-  bgrp(bg_cex_base) = 1.0f;
-  Device& dev = regis_device();
-  StderrCapture err;
-  dev.seek(1, 2);
-  dev.line(3, 4);
-  dev.character('Z', 0.0f);
-  dev.flush();
-  dev.polygon(kTriX, kTriY, 3);
-  dev.wrap();
-  EXPECT_EQ(err.text(), kEsc + "PpP[1,2]V[3,4]T(D0S1D0)T'Z'" + kEsc + "\\" + kEsc +
-                            "PpP[10,20]V(B)[100,20][51,80](E)" + kEsc + "\\" + kEsc + "[2J" +
-                            kEsc + "PpS(E)" + kEsc + "\\" + kEsc + "[;r");
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Truncation toward zero of a computed real into an int.  Values beyond the
+// int range stop at its ends and NaN gives INT_MIN, so no host value makes
+// the conversion undefined and a wild coordinate lands outside any bounds.
+#pragma once
+
+#include <climits>
+#include <concepts>
+
+namespace vx {
+
+template <std::floating_point F>
+inline int trunc_to_int(F v) {
+  if (v != v) return INT_MIN;
+  if (v >= static_cast<F>(2147483648.0)) return INT_MAX;
+  if (v <= static_cast<F>(-2147483648.0)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace vx

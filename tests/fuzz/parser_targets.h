@@ -1,0 +1,125 @@
+// The text parsers fuzzed one by one: the printgraph option string, the
+// field decoding of the deferred-file runtime, the ReGIS and PCL previews and
+// the deferred-file reader of vxhost.  Shared by the libFuzzer targets and the
+// regression replay of the test suite; each entry takes any bytes.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/diag.h"
+#include "core/pipe.h"
+#include "host/deferred_reader.h"
+#include "host/pcl_reader.h"
+#include "host/preview_pcl.h"
+#include "host/preview_regis.h"
+#include "printer/params.h"
+#include "printer/printer.h"
+#include "runtime/encode.h"
+#include "runtime/fileio.h"
+#include "tests/fuzz/quiet_stderr.h"
+
+namespace vxfuzz {
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The option string as the driver gets it: up to the first NUL.
+inline void run_pparms(const std::uint8_t* data, std::size_t size) {
+  QuietStderr quiet;
+  vx::g_reply_fd = g_quiet.null_fd;
+  const std::string options(as_text(data, size));
+  *vx::g_printer = vx::CurrentPrinterParameters{};
+  try {
+    vx::save_pparms();
+    vx::pparms(options.c_str());
+    // Everything read back must still be a terminated field.
+    (void)vx::PrGetMethod();
+    (void)vx::PrGetPrinterType();
+    (void)vx::PrGetPostScriptCommand();
+    (void)vx::PrGetLaserJetCommand();
+    (void)vx::PrGetOutputFilename();
+    (void)vx::PrGetOutputTempfilename();
+    (void)vx::PrGetPapersize();
+    vx::print_pparms();
+  } catch (const vx::RequestExit&) {
+  }
+  vx::restore_pparms();
+  *vx::g_printer = vx::CurrentPrinterParameters{};
+}
+
+// The bytes as the lines of a deferred file, decoded field by field.  The
+// first byte chooses strict or lenient decoding, the receiving width and the
+// flag of decs00; decoding goes on to the end of the input.
+inline void run_decode(const std::uint8_t* data, std::size_t size) {
+  QuietStderr quiet;
+  vx::g_reply_fd = g_quiet.null_fd;
+  const std::uint8_t bits = size > 0 ? data[0] : 0;
+  if (size > 0) {
+    ++data;
+    --size;
+  }
+  const int fd = ::memfd_create("vxfuzz-decode", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  ::lseek(fd, 0, SEEK_SET);
+
+  vx::decbfl = vx::DecodeState{};
+  vx::decbfl.unit = fd;
+  vx::decbfl.strict = bits & 1;
+  vx::decbfl.pos = vx::kDecodeColumns;  // the first field reads the first line
+  const int flag = (bits >> 1) & 1;
+  const int width = 1 + ((bits >> 2) & 63) * 5;
+  char variable[vx::kDecodeColumns + 1];
+  // Each call consumes a field or a line; the bound only guards the loop.
+  for (std::size_t calls = 0; calls <= size + 1; ++calls) {
+    try {
+      switch (calls % 3) {
+        case 0: vx::decs00(flag, variable, width); break;
+        case 1: vx::begfld(); break;
+        default: vx::getfld(); break;
+      }
+    } catch (const vx::RequestExit&) {
+      // Strict decoding aborts on an error; lenient decoding clears it here.
+      vx::decbfl.error_pending = 0;
+    }
+    if (vx::decbfl.status < 0) break;
+  }
+  ::close(fd);
+  vx::decbfl = vx::DecodeState{};
+  vx::release_string_store();
+  vx::encoder_reset();
+}
+
+inline void run_preview_regis(const std::uint8_t* data, std::size_t size) {
+  // The picture is a plain copy of the screen; the parsing is what is fuzzed.
+  (void)vxhost::render_regis(as_text(data, size));
+}
+
+// The first byte chooses the reduction factor of the picture.
+inline void run_preview_pcl(const std::uint8_t* data, std::size_t size) {
+  const int factor = size > 0 ? 1 + data[0] % 8 : 3;
+  if (size > 0) {
+    ++data;
+    --size;
+  }
+  vxhost::PclPage page;
+  std::string error;
+  if (vxhost::decode_pcl(as_text(data, size), page, error)) (void)vxhost::page_image(page, factor);
+}
+
+inline void run_deferred_reader(const std::uint8_t* data, std::size_t size) {
+  try {
+    const vxhost::DeferredFile file = vxhost::read_deferred(as_text(data, size));
+    for (const auto& r : file.records) (void)vxhost::record_keyword(r.kind);
+  } catch (const vxhost::DeferredFormatError&) {
+  }
+}
+
+}  // namespace vxfuzz
