@@ -220,7 +220,7 @@ std::vector<std::string> vector_texts(const Block& blk, const Polyline& p) {
 
 // The floor: one bare write() per vector text to the same kind of sink,
 // from a child process as the driver's writes are, timed by the child.
-double bare_writes(const std::vector<std::string>& texts, Sink sink) {
+double bare_writes(const std::vector<std::string>& texts, Sink sink, int passes = 1) {
   int out[2] = {-1, -1}, result[2];
   if (::pipe(result) != 0) return NAN;
   if (sink == Sink::Pipe && ::pipe(out) != 0) return NAN;
@@ -229,9 +229,10 @@ double bare_writes(const std::vector<std::string>& texts, Sink sink) {
   if (pid == 0) {
     const int fd = sink == Sink::Null ? ::open("/dev/null", O_WRONLY) : out[1];
     const auto t0 = Clock::now();
-    for (const auto& t : texts) {
-      if (::write(fd, t.data(), t.size()) < 0) break;
-    }
+    for (int pass = 0; pass < passes; ++pass)
+      for (const auto& t : texts) {
+        if (::write(fd, t.data(), t.size()) < 0) break;
+      }
     const double s = seconds_since(t0);
     if (::write(result[1], &s, sizeof s) != sizeof s) ::_exit(1);
     ::_exit(0);
@@ -255,6 +256,10 @@ double bare_writes(const std::vector<std::string>& texts, Sink sink) {
   if (out[0] >= 0) ::close(out[0]);
   return s;
 }
+
+// Requests a run makes at n points, so that a run lasts long enough to
+// measure on a busy machine.
+int passes_for(long n) { return static_cast<int>(std::max(1L, 100000 / n)); }
 
 std::vector<long> sizes() {
   if (cfg.quick) return {10000, 100000};
@@ -299,15 +304,19 @@ void bench_terminal() {
       const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
       progress(std::string("terminal ") + where + " " + std::to_string(n));
       std::vector<double> ours, floor, ratios;
-      for (int r = 0; r < cfg.runs; ++r) {
+      // Short runs are cheap and the noisiest: twice as many of them.
+      const int runs = n <= 100000 ? 2 * cfg.runs + 1 : cfg.runs;
+      for (int r = 0; r < runs; ++r) {
         Session s(false, sink);
         const Block blk = s.d().init();
         const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
         const auto texts = vector_texts(blk, p);
+        const int passes = passes_for(n);
+        const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
         const auto t0 = Clock::now();
-        s.lines(p.x, p.y);
-        const double a = seconds_since(t0) / static_cast<double>(n - 1);
-        const double f = bare_writes(texts, sink) / static_cast<double>(n - 1);
+        for (int k = 0; k < passes; ++k) s.lines(p.x, p.y);
+        const double a = seconds_since(t0) / vectors;
+        const double f = bare_writes(texts, sink, passes) / vectors;
         ours.push_back(a);
         floor.push_back(f);
         ratios.push_back(a / f);
@@ -343,8 +352,9 @@ void bench_display_list() {
     const std::string how = chunk == n ? "one request" : std::to_string(n / chunk) + " requests";
     row("3. display list: bytes a point held (VmRSS), " + how, pow10_label(n), fmt("%.2f", h), "—",
         "—", "≤ 8.5", verdict(h <= 8.5));
-    row("3. display list: bytes a point at peak (VmHWM), " + how, pow10_label(n),
-        fmt("%.2f", median(peak)), "—", "—", "—", "—");
+    const double pk = median(peak);
+    row("3. display list: bytes a point at peak (VmHWM), " + how, pow10_label(n), fmt("%.2f", pk),
+        "—", "—", "≤ 8.5", verdict(pk <= 8.5));
   }
 }
 
@@ -359,10 +369,12 @@ void bench_redraw() {
       const Block blk = s.d().init_with(std::vector<float>{0.0f});
       const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
       s.lines(p.x, p.y);
+      const int passes = passes_for(n);
+      const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
       const auto t0 = Clock::now();
-      s.simple('d');
-      const double a = seconds_since(t0) / static_cast<double>(n - 1);
-      const double f = bare_writes(vector_texts(blk, p), Sink::Null) / static_cast<double>(n - 1);
+      for (int k = 0; k < passes; ++k) s.simple('d');
+      const double a = seconds_since(t0) / vectors;
+      const double f = bare_writes(vector_texts(blk, p), Sink::Null, passes) / vectors;
       ours.push_back(a);
       floor.push_back(f);
       ratios.push_back(a / f);
