@@ -62,8 +62,20 @@ class TermText {
     size_ += static_cast<std::size_t>(res.ptr - out);
     return *this;
   }
-  // "[x,y]", the ReGIS coordinate pair.
-  TermText& point(int x, int y) { return put('[').num(x).put(',').num(y).put(']'); }
+  // "[x,y]", the ReGIS coordinate pair, formatted through a local pointer
+  // (stores through the object's own char buffer would make the compiler
+  // reload size_ after every byte).
+  TermText& point(int x, int y) {
+    constexpr int kIntChars = 11;  // "-2147483648"
+    char buf[2 * kIntChars + 3];
+    char* p = buf;
+    *p++ = '[';
+    p = std::to_chars(p, p + kIntChars, x).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, p + kIntChars, y).ptr;
+    *p++ = ']';
+    return put(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+  }
 
   std::string_view view() const { return {data(), size_}; }
   // Write the text in one call and empty the buffer.

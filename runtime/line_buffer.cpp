@@ -1,4 +1,5 @@
 // The shared line buffer, string and integer items, and line output.
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,8 +104,21 @@ void enci00(int value, int width) {
 void ptline(int unit, const char* text, int n) {
   int len = std::max(n, 0);
   while (len > 0 && text[len - 1] == ' ') --len;
-  if (len > 0) write_fully(unit, text, static_cast<std::size_t>(len));
-  write_fully(unit, "\n", 1);
+  // The text and its newline in one call: a record costs one system call.
+  char newline = '\n';
+  struct iovec parts[2] = {{const_cast<char*>(text), static_cast<std::size_t>(len)}, {&newline, 1}};
+  const std::size_t total = static_cast<std::size_t>(len) + 1;
+  ssize_t w;
+  do w = ::writev(unit, parts, 2);
+  while (w < 0 && errno == EINTR);
+  if (w < 0) return;  // write errors are not reported
+  // A short write (a full pipe, a signal) sends the rest in order.
+  auto done = static_cast<std::size_t>(w);
+  if (done < static_cast<std::size_t>(len)) {
+    write_fully(unit, text + done, static_cast<std::size_t>(len) - done);
+    done = static_cast<std::size_t>(len);
+  }
+  if (done < total) write_fully(unit, &newline, 1);
 }
 
 void prtfil(int unit) {

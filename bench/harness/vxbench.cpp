@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLongWait = 600000;  // ms: a reply may take long for 10^7 points
 
 struct Config {
-  int runs = 5;
+  int runs = 7;
   bool quick = false;
   std::string gnuplot;  // empty: not available
   std::string scratch = "/tmp";
@@ -218,33 +218,48 @@ std::vector<std::string> vector_texts(const Block& blk, const Polyline& p) {
   return v;
 }
 
-// The floor: one bare write() per vector text to the same kind of sink.
-double bare_writes(const std::vector<std::string>& texts, Sink sink) {
-  int fds[2] = {-1, -1};
+// The floor: one bare write() per vector text to the same kind of sink,
+// from a child process as the driver's writes are, timed by the child.
+double bare_writes(const std::vector<std::string>& texts, Sink sink, int passes = 1) {
+  int out[2] = {-1, -1}, result[2];
+  if (::pipe(result) != 0) return NAN;
+  if (sink == Sink::Pipe && ::pipe(out) != 0) return NAN;
+  const pid_t pid = ::fork();
+  if (pid < 0) return NAN;
+  if (pid == 0) {
+    const int fd = sink == Sink::Null ? ::open("/dev/null", O_WRONLY) : out[1];
+    const auto t0 = Clock::now();
+    for (int pass = 0; pass < passes; ++pass)
+      for (const auto& t : texts) {
+        if (::write(fd, t.data(), t.size()) < 0) break;
+      }
+    const double s = seconds_since(t0);
+    if (::write(result[1], &s, sizeof s) != sizeof s) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
   std::thread drain;
-  int fd;
-  if (sink == Sink::Null) {
-    fd = ::open("/dev/null", O_WRONLY);
-  } else {
-    if (::pipe(fds) != 0) return NAN;
-    fd = fds[1];
-    const int r = fds[0];
+  if (sink == Sink::Pipe) {
+    ::close(out[1]);
+    const int r = out[0];
     drain = std::thread([r] {
       char buf[65536];
       while (::read(r, buf, sizeof buf) > 0) {
       }
     });
   }
-  const auto t0 = Clock::now();
-  for (const auto& t : texts) {
-    if (::write(fd, t.data(), t.size()) < 0) break;
-  }
-  const double s = seconds_since(t0);
-  ::close(fd);
+  double s = NAN;
+  if (::read(result[0], &s, sizeof s) != sizeof s) s = NAN;
+  ::close(result[0]);
+  ::waitpid(pid, nullptr, 0);
   if (drain.joinable()) drain.join();
-  if (fds[0] >= 0) ::close(fds[0]);
+  if (out[0] >= 0) ::close(out[0]);
   return s;
 }
+
+// Requests a run makes at n points, so that a run lasts long enough to
+// measure on a busy machine.
+int passes_for(long n) { return static_cast<int>(std::max(1L, 100000 / n)); }
 
 std::vector<long> sizes() {
   if (cfg.quick) return {10000, 100000};
@@ -289,15 +304,19 @@ void bench_terminal() {
       const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
       progress(std::string("terminal ") + where + " " + std::to_string(n));
       std::vector<double> ours, floor, ratios;
-      for (int r = 0; r < cfg.runs; ++r) {
+      // Short runs are cheap and the noisiest: twice as many of them.
+      const int runs = n <= 100000 ? 2 * cfg.runs + 1 : cfg.runs;
+      for (int r = 0; r < runs; ++r) {
         Session s(false, sink);
         const Block blk = s.d().init();
         const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
         const auto texts = vector_texts(blk, p);
+        const int passes = passes_for(n);
+        const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
         const auto t0 = Clock::now();
-        s.lines(p.x, p.y);
-        const double a = seconds_since(t0) / static_cast<double>(n - 1);
-        const double f = bare_writes(texts, sink) / static_cast<double>(n - 1);
+        for (int k = 0; k < passes; ++k) s.lines(p.x, p.y);
+        const double a = seconds_since(t0) / vectors;
+        const double f = bare_writes(texts, sink, passes) / vectors;
         ours.push_back(a);
         floor.push_back(f);
         ratios.push_back(a / f);
@@ -333,8 +352,9 @@ void bench_display_list() {
     const std::string how = chunk == n ? "one request" : std::to_string(n / chunk) + " requests";
     row("3. display list: bytes a point held (VmRSS), " + how, pow10_label(n), fmt("%.2f", h), "—",
         "—", "≤ 8.5", verdict(h <= 8.5));
-    row("3. display list: bytes a point at peak (VmHWM), " + how, pow10_label(n),
-        fmt("%.2f", median(peak)), "—", "—", "—", "—");
+    const double pk = median(peak);
+    row("3. display list: bytes a point at peak (VmHWM), " + how, pow10_label(n), fmt("%.2f", pk),
+        "—", "—", "≤ 8.5", verdict(pk <= 8.5));
   }
 }
 
@@ -349,10 +369,12 @@ void bench_redraw() {
       const Block blk = s.d().init_with(std::vector<float>{0.0f});
       const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
       s.lines(p.x, p.y);
+      const int passes = passes_for(n);
+      const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
       const auto t0 = Clock::now();
-      s.simple('d');
-      const double a = seconds_since(t0) / static_cast<double>(n - 1);
-      const double f = bare_writes(vector_texts(blk, p), Sink::Null) / static_cast<double>(n - 1);
+      for (int k = 0; k < passes; ++k) s.simple('d');
+      const double a = seconds_since(t0) / vectors;
+      const double f = bare_writes(vector_texts(blk, p), Sink::Null, passes) / vectors;
       ours.push_back(a);
       floor.push_back(f);
       ratios.push_back(a / f);
@@ -411,7 +433,7 @@ double run_gnuplot(const std::string& script) {
 }
 
 struct GnuplotFigure {
-  double seconds_a_point = NAN;
+  double seconds_a_point = NAN, base_seconds = NAN;
   long bytes = -1, base_bytes = -1;
 };
 
@@ -439,6 +461,7 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
     t2.push_back(run_gnuplot(s2));
   }
   g.seconds_a_point = (median(tn) - median(t2)) / static_cast<double>(p.x.size());
+  g.base_seconds = median(t2);
   g.bytes = file_size(out);
   g.base_bytes = file_size(out2);
   return g;
@@ -447,17 +470,18 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
 // ---- 5 and 6. printgraph ----
 
 struct PrintFigure {
-  double seconds_a_point = NAN;
+  double seconds_a_point = NAN, base_seconds = NAN;
   long bytes = -1, base_bytes = -1;
 };
 
 // The driver records the polyline (nothing drawn) and printgraphs it; the
-// time covers both requests, as gnuplot's covers reading and plotting.
+// time covers both requests, as gnuplot's covers reading and plotting, and
+// the cost a point is that of n points less that of two, as for gnuplot.
 PrintFigure driver_print(const std::string& dir, const std::vector<std::string>& env,
                          const std::string& options, const std::string& file, long n,
                          const std::function<void(Session&)>& setup = {}) {
   PrintFigure f;
-  std::vector<double> t;
+  std::vector<double> t, t2;
   const std::string path = dir + "/" + file;
   for (int r = 0; r < cfg.runs; ++r) {
     for (long count : {n, 2L}) {
@@ -472,15 +496,17 @@ PrintFigure driver_print(const std::string& dir, const std::vector<std::string>&
       s.d().sync();
       const double sec = seconds_since(t0);
       if (count == n) {
-        t.push_back(sec / static_cast<double>(n));
+        t.push_back(sec);
         f.bytes = file_size(path);
       } else {
+        t2.push_back(sec);
         f.base_bytes = file_size(path);
       }
     }
   }
   std::remove(path.c_str());
-  f.seconds_a_point = median(t);
+  f.seconds_a_point = (median(t) - median(t2)) / static_cast<double>(n);
+  f.base_seconds = median(t2);
   return f;
 }
 
@@ -492,6 +518,13 @@ Polyline user_polyline(long n) {
 }
 
 const char* kNoGnuplot = "gnuplot not installed";
+
+// The fixed cost both sides leave out of the cost a point: a 2-point plot.
+std::string base_note(const PrintFigure& ours, const GnuplotFigure& gp) {
+  std::string s = " (2-point plot: " + fmt("%.1f", ours.base_seconds * 1e3) + " ms";
+  if (!std::isnan(gp.base_seconds)) s += ", gnuplot " + fmt("%.1f", gp.base_seconds * 1e3) + " ms";
+  return s + ")";
+}
 
 // What a host sends before a PostScript printgraph: the imageable region of
 // a letter page and its prolog.
@@ -516,7 +549,8 @@ void bench_postscript() {
         gnuplot_figure(dir, "postscript landscape", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("5. printgraph PostScript (ns/point) vs gnuplot postscript", pow10_label(n),
+    row("5. printgraph PostScript (ns/point) vs gnuplot postscript" + base_note(ours, gp),
+        pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
@@ -540,7 +574,8 @@ void bench_laserjet() {
     const GnuplotFigure gp = gnuplot_figure(dir, "hpljii 300", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300", pow10_label(n),
+    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300" + base_note(ours, gp),
+        pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
@@ -631,7 +666,10 @@ int main(int argc, char** argv) {
     } else if (a == "--scratch" && i + 1 < argc) {
       cfg.scratch = argv[++i];
     } else if (a == "--driver" && i + 1 < argc) {
-      cfg.driver = argv[++i];
+      // Absolute: some cases start the driver in a scratch directory.
+      char* full = ::realpath(argv[++i], nullptr);
+      cfg.driver = full != nullptr ? full : argv[i];
+      std::free(full);
     } else if (a == "--only" && i + 1 < argc) {
       cfg.only = argv[++i];
     } else {
