@@ -112,46 +112,10 @@ bool lj_setup_page(int papersize) {
   return true;
 }
 
-namespace {
-
-// Byte index and mask of a logical dot, or false when it lies off the bitmap.
-bool locate(int x, int y, std::size_t& index, std::uint8_t& mask) {
-  if (x < 0 || y < 0 || lj.bitmap.empty()) return false;
-  long row, col;
-  if (lj.landscape) {
-    if (y >= 8 * lj.bytes_per_row) return false;
-    row = static_cast<long>(lj.rows) - x;
-    col = y;
-  } else {
-    if (x >= 8 * lj.bytes_per_row) return false;
-    row = y;
-    col = x;
-  }
-  if (row < 0 || row > lj.rows) return false;
-  index = static_cast<std::size_t>(row) * static_cast<std::size_t>(lj.bytes_per_row) +
-          static_cast<std::size_t>(col / 8);
-  mask = static_cast<std::uint8_t>(0x80u >> (col % 8));
-  return index < lj.bitmap.size();
-}
-
-}  // namespace
-
-void lj_set_dot(int x, int y) {
-  std::size_t i;
-  std::uint8_t m;
-  if (locate(x, y, i, m)) lj.bitmap[i] |= m;
-}
-
-void lj_clear_dot(int x, int y) {
-  std::size_t i;
-  std::uint8_t m;
-  if (locate(x, y, i, m)) lj.bitmap[i] &= static_cast<std::uint8_t>(~m);
-}
-
 bool lj_dot(int x, int y) {
   std::size_t i;
   std::uint8_t m;
-  return locate(x, y, i, m) && (lj.bitmap[i] & m) != 0;
+  return lj_locate_dot(x, y, i, m) && (lj.bitmap[i] & m) != 0;
 }
 
 int lj_x_end() { return lj.landscape ? lj.rows + 1 : 8 * lj.bytes_per_row; }

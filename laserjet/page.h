@@ -85,8 +85,39 @@ extern LaserJetState lj;
 // False when the bitmap cannot be had.
 bool lj_setup_page(int papersize);
 
-void lj_set_dot(int x, int y);
-void lj_clear_dot(int x, int y);
+// Byte index and mask of a logical dot, or false when it lies off the
+// bitmap.  Inline with the two writers below: the line walk and the polygon
+// fill call them for every dot.
+inline bool lj_locate_dot(int x, int y, std::size_t& index, std::uint8_t& mask) {
+  if (x < 0 || y < 0 || lj.bitmap.empty()) return false;
+  long row, col;
+  if (lj.landscape) {
+    if (y >= 8 * lj.bytes_per_row) return false;
+    row = static_cast<long>(lj.rows) - x;
+    col = y;
+  } else {
+    if (x >= 8 * lj.bytes_per_row) return false;
+    row = y;
+    col = x;
+  }
+  if (row < 0 || row > lj.rows) return false;
+  index = static_cast<std::size_t>(row) * static_cast<std::size_t>(lj.bytes_per_row) +
+          static_cast<std::size_t>(col / 8);
+  mask = static_cast<std::uint8_t>(0x80u >> (col % 8));
+  return index < lj.bitmap.size();
+}
+
+inline void lj_set_dot(int x, int y) {
+  std::size_t i;
+  std::uint8_t m;
+  if (lj_locate_dot(x, y, i, m)) lj.bitmap[i] |= m;
+}
+
+inline void lj_clear_dot(int x, int y) {
+  std::size_t i;
+  std::uint8_t m;
+  if (lj_locate_dot(x, y, i, m)) lj.bitmap[i] &= static_cast<std::uint8_t>(~m);
+}
 bool lj_dot(int x, int y);  // the dot's value, false outside the bitmap
 
 struct Dot {

@@ -432,6 +432,10 @@ double run_gnuplot(const std::string& script) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : NAN;
 }
 
+// At 10^4 points the cost a point is a few milliseconds above a fixed cost
+// of tens (gnuplot's start-up): three times the runs there.
+int print_runs(long n) { return n <= 10000 ? 3 * cfg.runs : cfg.runs; }
+
 struct GnuplotFigure {
   double seconds_a_point = NAN, base_seconds = NAN;
   long bytes = -1, base_bytes = -1;
@@ -456,7 +460,7 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
   const std::string out = dir + "/gp.out", out2 = dir + "/gp2.out";
   const std::string sn = script(data, out), s2 = script(data2, out2);
   std::vector<double> tn, t2;
-  for (int r = 0; r < cfg.runs; ++r) {
+  for (int r = 0; r < print_runs(static_cast<long>(p.x.size())); ++r) {
     tn.push_back(run_gnuplot(sn));
     t2.push_back(run_gnuplot(s2));
   }
@@ -483,7 +487,7 @@ PrintFigure driver_print(const std::string& dir, const std::vector<std::string>&
   PrintFigure f;
   std::vector<double> t, t2;
   const std::string path = dir + "/" + file;
-  for (int r = 0; r < cfg.runs; ++r) {
+  for (int r = 0; r < print_runs(n); ++r) {
     for (long count : {n, 2L}) {
       std::remove(path.c_str());
       Session s(true, Sink::Null, dir, env);
