@@ -1,5 +1,6 @@
 #include "core/diag.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,11 +34,21 @@ void write_all(int fd, const char* data, std::size_t n) {
   }
 }
 
-// Every message routine writes the text and a newline in one call.
+// Every message routine writes the text and a newline in one call.  No
+// memory is taken: the out-of-memory message must get out when none is left.
 void message_line(const char* msg) {
-  std::string line(msg != nullptr ? msg : "");
-  line.push_back('\n');
-  write_all(2, line.data(), line.size());
+  const char* text = msg != nullptr ? msg : "";
+  const std::size_t n = std::strlen(text);
+  char newline = '\n';
+  struct iovec parts[2] = {{const_cast<char*>(text), n}, {&newline, 1}};
+  ssize_t w;
+  do w = ::writev(2, parts, 2);
+  while (w < 0 && errno == EINTR);
+  if (w < 0 || static_cast<std::size_t>(w) == n + 1) return;
+  // A short write: finish the rest in order.
+  const auto done = static_cast<std::size_t>(w);
+  if (done < n) write_all(2, text + done, n - done);
+  write_all(2, &newline, 1);
 }
 
 }  // namespace
