@@ -124,8 +124,12 @@ int lj_y_end() { return lj.landscape ? 8 * lj.bytes_per_row : lj.rows + 1; }
 Dot lj_to_dots(double x, double y) {
   const double x0 = bgrp(bg_dev_xmin), x1 = bgrp(bg_dev_xmax);
   const double y0 = bgrp(bg_dev_ymin), y1 = bgrp(bg_dev_ymax);
-  double dx = (x - x0) / (x1 - x0) * lj.plot_width + (lj.page_width - lj.plot_width) / 2 + 0.5;
-  double dy = (y - y0) / (y1 - y0) * lj.plot_height + (lj.page_height - lj.plot_height) / 2 + 0.5;
+  // A wild figure can make the plot size an end of the int range: the
+  // margins are taken in 64 bits (with the same integer halving).
+  const long margin_x = (static_cast<long>(lj.page_width) - lj.plot_width) / 2;
+  const long margin_y = (static_cast<long>(lj.page_height) - lj.plot_height) / 2;
+  double dx = (x - x0) / (x1 - x0) * lj.plot_width + static_cast<double>(margin_x) + 0.5;
+  double dy = (y - y0) / (y1 - y0) * lj.plot_height + static_cast<double>(margin_y) + 0.5;
   dx = std::isnan(dx) ? 0.0 : std::clamp(std::trunc(dx), -kDotLimit, kDotLimit);
   dy = std::isnan(dy) ? 0.0 : std::clamp(std::trunc(dy), -kDotLimit, kDotLimit);
   return {static_cast<int>(dx), lj.page_height - static_cast<int>(dy)};

@@ -133,8 +133,8 @@ bool append_from(std::FILE* old_file, PsStream& out) {
   out.print("%%%%CreationDate: [appended to file] %s\n", ps_date_now().c_str());
   ps.page_count = 0;
   ps.page_pending = 1;
-  Box box{static_cast<int>(ps.region[0]), static_cast<int>(ps.region[1]),
-          static_cast<int>(ps.region[2]) + 1, static_cast<int>(ps.region[3]) + 1};
+  const auto edges = ps_bounding_box();
+  Box box{edges[0], edges[1], edges[2], edges[3]};
   const bool recent = copy_old_pages(in, out, box);
   put_pscplot_context();
   if (!recent) {

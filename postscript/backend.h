@@ -80,6 +80,10 @@ void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
 void ps_zejecz();
 
+// The bounding box of the fitted region in whole points: int(x0), int(y0),
+// int(x1) + 1, int(y1) + 1, held inside the int range whatever the region.
+std::array<int, 4> ps_bounding_box();
+
 // Drawing primitives (device coordinates for seek and line).
 RasterPoint ps_raster_of(float xd, float yd);
 int ps_to_raster(float xd, float yd, int force);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "postscript/fonts.h"
@@ -57,9 +58,8 @@ void ps_write_header(PsStream& out) {
   const std::string name = user_name();
   ps_string(name.data(), static_cast<int>(name.size()));
   out.print("\n%%%%CreationDate: %s\n", ps_date_now().c_str());
-  const auto& r = ps.region;
-  out.print("%%%%BoundingBox: %d %d %d %d\n", static_cast<int>(r[0]), static_cast<int>(r[1]),
-            static_cast<int>(r[2]) + 1, static_cast<int>(r[3]) + 1);
+  const auto box = ps_bounding_box();
+  out.print("%%%%BoundingBox: %d %d %d %d\n", box[0], box[1], box[2], box[3]);
   out.put("%%Pages: (atend)\n");
   if (level >= 300) {
     out.put("%%DocumentData: Clean7Bit\n%%DocumentNeededResources: (atend)\n");
@@ -201,6 +201,15 @@ void ps_write_setup(PsStream& out) {
   out.put("Iv I\ncurrentdict /Ic known {Ic} if\ncurrentdict /If known {If} if\n");
   write_lines(out, ps_par.setup_lines, ps_par.n_setup_lines);
   out.put(ps_dsc_level() >= 210 ? "\n%%EndSetup\n\n" : "\n%%EndProlog\n\n");
+}
+
+std::array<int, 4> ps_bounding_box() {
+  const auto& r = ps.region;
+  const auto past = [](float v) {
+    const int i = trunc_to_int(v);
+    return i == INT_MAX ? i : i + 1;
+  };
+  return {trunc_to_int(r[0]), trunc_to_int(r[1]), past(r[2]), past(r[3])};
 }
 
 }  // namespace vx

@@ -5,10 +5,11 @@
 // the shell, so the set-up jails the process before any input is served:
 //   - it chroots into the current directory, which must hold the marker file
 //     ".vxfuzz-root" (so it is a directory made for the purpose), and serves
-//     every input with "scratch" inside it as the current directory; no shell
+//     every input with "scratch/<pid>" inside it as the current directory; no shell
 //     exists there and no path outside it can be reached;
 //   - in a mount namespace of its own, the jail's /proc holds only this
-//     process's entry (for the leak checker);
+//     process's entry (for the leak checker), with its descriptor and
+//     mapped-file links covered;
 //   - it leaves its controlling terminal, so menus find no "/dev/tty";
 //   - standard input reads /dev/null, and standard error (the terminal) is
 //     sent to /dev/null while an input is served; sanitizer reports keep
@@ -29,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +65,8 @@ inline constexpr long kInputAllocBudget = 256L << 10;
 
 struct ProtocolJail {
   bool ready = false;
+  std::string scratch;  // this process's directory in the jail, "/scratch/<pid>"
+  bool threads_covered = false;  // the /proc links of libFuzzer's threads too
   int request_fd = -1;  // a memory file holding the current input
   int null_fd = -1;     // /dev/null, read and write
   int stderr_fd = -1;   // the original standard error
@@ -93,6 +97,8 @@ inline bool leave_terminal() {
   return true;
 }
 
+inline bool hide_links(const std::string& own);
+
 // A mount namespace of our own (with a user namespace when not root), in
 // which the jail gets this process's own /proc entry and nothing else of
 // /proc: the leak checker reads its maps and threads there, and no other
@@ -106,8 +112,32 @@ inline bool private_proc() {
   const std::string own = "proc/" + pid;
   ::mkdir(own.c_str(), 0555);
   if (::mount(("/proc/" + pid).c_str(), own.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+  if (!hide_links(own)) return false;
   ::unlink("proc/self");
   return ::symlink(pid.c_str(), "proc/self") == 0;
+}
+
+// The links of the own /proc entry that lead out of the jail (descriptors
+// and mapped files, of the process and of each thread) are covered with
+// empty read-only directories.  Called again with the first input, when
+// libFuzzer's own threads exist.  Paths are inside the jail.
+inline bool hide_links(const std::string& own) {
+  const auto cover = [](const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    // Already covered: the empty directory has no entries and is read-only.
+    return ::mount("vxfuzz", path.c_str(), "tmpfs", MS_RDONLY, "size=4k") == 0 || errno == EBUSY;
+  };
+  bool ok = cover(own + "/fd") && cover(own + "/map_files");
+  if (DIR* tasks = ::opendir((own + "/task").c_str())) {
+    while (const dirent* e = ::readdir(tasks)) {
+      if (e->d_name[0] == '.') continue;
+      const std::string task = own + "/task/" + e->d_name;
+      ok = ok && cover(task + "/fd") && cover(task + "/map_files");
+    }
+    ::closedir(tasks);
+  }
+  return ok;
 }
 
 inline void reset_driver();
@@ -134,12 +164,18 @@ inline bool protocol_setup() {
 
   if (!leave_terminal()) return refuse("cannot leave the controlling terminal");
   ::mkdir("scratch", 0755);
+  // One directory per process, so several fuzzing processes can share a jail
+  // and its corpus.
+  const std::string pid = std::to_string(::getpid());
+  ::mkdir(("scratch/" + pid).c_str(), 0755);
+  jail.scratch = "/scratch/" + pid;
   if (!private_proc()) return refuse("no mount namespace of our own: cannot build the jail");
   if (::chroot(".") != 0) return refuse("chroot failed");
   if (::chdir("/") != 0) return refuse("cannot enter the jail");
   if (::access("/bin/sh", F_OK) == 0) return refuse("a shell exists inside the jail");
   struct stat st {};
-  if (::stat("/scratch", &st) != 0 || !S_ISDIR(st.st_mode)) return refuse("no scratch directory in the jail");
+  if (::stat(jail.scratch.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return refuse("no scratch directory in the jail");
   reset_driver();
   jail.ready = true;
   return true;
@@ -199,6 +235,10 @@ inline void reset_driver() {
 inline void protocol_run(const std::uint8_t* data, std::size_t size) {
   ProtocolJail& jail = g_jail;
   if (!jail.ready) std::abort();
+  if (!jail.threads_covered) {
+    if (!hide_links("/proc/" + std::to_string(::getpid()))) std::abort();
+    jail.threads_covered = true;
+  }
   const std::uint8_t bits = size > 0 ? data[0] : 0;
   if (size > 0) {
     ++data;
@@ -217,7 +257,7 @@ inline void protocol_run(const std::uint8_t* data, std::size_t size) {
   vx::g_request_fd = jail.request_fd;
   vx::g_reply_fd = jail.null_fd;
   vx::g_alloc_budget = kInputAllocBudget;
-  if (::chdir("/scratch") != 0) std::abort();
+  if (::chdir(jail.scratch.c_str()) != 0) std::abort();
   ::dup2(jail.null_fd, 2);
 
   vx::command_loop();

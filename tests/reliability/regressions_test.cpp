@@ -87,6 +87,10 @@ TEST(ProtocolRegressions, EveryInputIsServedInTheJail) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::chdir(root.c_str()) != 0 || !vxfuzz::protocol_setup()) ::_exit(2);
+    // Inside the jail: no shell, and no link out through /proc.
+    if (::access("/bin/sh", F_OK) == 0 || !fs::is_empty("/proc/self/fd") ||
+        !fs::is_empty("/proc/self/map_files") || fs::exists("/proc/1"))
+      ::_exit(4);
     const int out = ::open("/served", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     for (const Input& input : inputs) {
       vxfuzz::protocol_run(input.bytes.data(), input.bytes.size());
@@ -105,6 +109,8 @@ TEST(ProtocolRegressions, EveryInputIsServedInTheJail) {
     ++count;
   }
   ASSERT_TRUE(WIFEXITED(status)) << "child killed by signal " << WTERMSIG(status) << " after " << last;
+  // 2: the jail could not be built; 4: it leaks a way out; other: a fault
+  // in the input after the last one served.
   EXPECT_EQ(WEXITSTATUS(status), 0) << "after " << (last.empty() ? "no input" : last);
   EXPECT_EQ(count, static_cast<int>(inputs.size()));
   fs::remove_all(root);
