@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -387,9 +388,12 @@ void bench_redraw() {
 
 // ---- gnuplot on the same data ----
 
+std::vector<std::string> scratch_dirs;  // removed when the harness ends
+
 std::string scratch_dir(const std::string& name) {
   std::string dir = cfg.scratch + "/vxbench." + std::to_string(::getpid()) + "." + name;
   ::mkdir(dir.c_str(), 0755);
+  scratch_dirs.push_back(dir);
   return dir;
 }
 
@@ -683,6 +687,7 @@ int main(int argc, char** argv) {
     }
   }
   ::signal(SIGPIPE, SIG_IGN);
+  int status = 0;
   try {
     const std::pair<const char*, void (*)()> cases[] = {
         {"roundtrip", bench_round_trip}, {"terminal", bench_terminal},
@@ -693,7 +698,8 @@ int main(int argc, char** argv) {
       if (cfg.only.empty() || cfg.only == word) run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vxbench: %s\n", e.what());
-    return 1;
+    status = 1;
   }
-  return 0;
+  for (const auto& dir : scratch_dirs) std::filesystem::remove_all(dir);
+  return status;
 }
