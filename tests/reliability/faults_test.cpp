@@ -25,15 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
-// Options for a driver that never pauses at a new frame.
+// Device parameters without the new-frame pause.
 const float kNoPause[4] = {0, 1, 24, -470};
 
-// Initialised as a host does before it may ask for PostScript: device
-// parameters without the new-frame pause, then the PostScript settings.
+// Initialised as a host does before it may ask for PostScript.
 void start(Driver& d) {
-  d.init_with(kNoPause);
   std::string error;
-  ASSERT_TRUE(vxhost::send_postscript_settings(d, vxhost::PostScriptSettings{}, error)) << error;
+  ASSERT_TRUE(vxtest::init_for_printgraph(d, error)) << error;
 }
 
 vxhost::DriverOptions options_in(const std::string& dir) {

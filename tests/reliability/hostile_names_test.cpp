@@ -22,14 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
-const float kNoPause[4] = {0, 1, 24, -470};
-
-// Initialised as a host does before it may ask for PostScript: device
-// parameters without the new-frame pause, then the PostScript settings.
+// Initialised as a host does before it may ask for PostScript.
 void start(Driver& d) {
-  d.init_with(kNoPause);
   std::string error;
-  ASSERT_TRUE(vxhost::send_postscript_settings(d, vxhost::PostScriptSettings{}, error)) << error;
+  ASSERT_TRUE(vxtest::init_for_printgraph(d, error)) << error;
 }
 
 std::set<std::string> entries(const std::string& dir) {

@@ -1,5 +1,7 @@
 #include "support/driver_fixture.h"
 
+#include "host/postscript_settings.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,12 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool init_for_printgraph(vxhost::Driver& d, std::string& error) {
+  const float no_pause[4] = {0, 1, 24, -470};
+  d.init_with(no_pause);
+  return vxhost::send_postscript_settings(d, vxhost::PostScriptSettings{}, error);
 }
 
 }  // namespace vxtest

@@ -20,4 +20,9 @@ std::string scratch_dir();
 
 std::string read_file(const std::string& path);
 
+// Initialise as a host does before it may ask for PostScript: device
+// parameters without the new-frame pause (a device code that also draws in
+// background mode), then the PostScript settings.  False with a message.
+bool init_for_printgraph(vxhost::Driver& d, std::string& error);
+
 }  // namespace vxtest
