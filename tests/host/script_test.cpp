@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "host/script.h"
@@ -34,6 +35,21 @@ TEST(ScriptRun, RepliesArePrintedOneLineARequest) {
   EXPECT_NE(text.find("lines: L 1.5 2.5\n"), std::string::npos);
   EXPECT_NE(text.find("sync: W\n"), std::string::npos);
   EXPECT_NE(text.find("mode: m t\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptRun, TheShippedSampleRunsToTheEnd) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string cmd = std::string("cd '") + dir + "' && '" + VXHOST_PATH + "' run --driver '" +
+                          VXREGIS_PATH + "' --terminal sample.regis '" + VX_SOURCE_DIR +
+                          "/examples/sample.vxs' > replies.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string replies = vxtest::read_file(dir + "/replies.txt");
+  EXPECT_NE(replies.find("redraw: d\nsync: W\n"), std::string::npos) << replies;
+  EXPECT_NE(vxtest::read_file(dir + "/sample.regis").find("\033PpS(E)"), std::string::npos);
 }
 
 }  // namespace
