@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
@@ -13,13 +14,9 @@ namespace vx {
 
 namespace {
 
-// Truncation toward zero that stays inside the int range.
-int trunc_to_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
+// Raster coordinate of a device value: the shared saturating truncation,
+// with a NaN put at the origin rather than at the end of the int range.
+int raster_int(double v) { return std::isnan(v) ? 0 : trunc_to_int(v); }
 
 int usable(int n, std::size_t a, std::size_t b) {
   const auto limit = static_cast<int>(std::min(a, b));
@@ -50,7 +47,7 @@ float ps_device_y(float y) {
 RasterPoint ps_raster_of(float xd, float yd) {
   const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
   const double y = (static_cast<double>(yd) - ps.fig_yminD) / ps.fig_heightD * ps.fig_heightPS;
-  return {trunc_to_int(x + 0.5), trunc_to_int(y + 0.5)};
+  return {raster_int(x + 0.5), raster_int(y + 0.5)};
 }
 
 int ps_to_raster(float xd, float yd, int force) {
