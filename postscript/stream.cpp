@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/diag.h"
+
 namespace vx {
 
 namespace {
@@ -22,11 +24,19 @@ bool PsStream::open(const char* path, Create how) {
   } while (fd_ < 0 && errno == EINTR);
   failed_ = false;
   buffer_.clear();
+  if (fd_ >= 0) guard_memory([&] { buffer_.reserve(kFlushAt); });
   return fd_ >= 0;
 }
 
 void PsStream::put(std::string_view text) {
   if (fd_ < 0) return;
+  // The buffer never grows past the room it got when the file was opened:
+  // a document of any length is written without taking more memory.
+  if (buffer_.size() + text.size() > buffer_.capacity()) write_out();
+  if (text.size() > buffer_.capacity()) {
+    write_bytes(text);
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= kFlushAt) write_out();
 }
@@ -45,7 +55,8 @@ void PsStream::print(const char* fmt, ...) {
   } else if (static_cast<std::size_t>(n) < sizeof small) {
     put(std::string_view(small, static_cast<std::size_t>(n)));
   } else {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::string big;
+    guard_memory([&] { big.resize(static_cast<std::size_t>(n) + 1); });
     std::vsnprintf(big.data(), big.size(), fmt, again);
     big.resize(static_cast<std::size_t>(n));
     put(big);
@@ -53,10 +64,10 @@ void PsStream::print(const char* fmt, ...) {
   va_end(again);
 }
 
-void PsStream::write_out() {
+void PsStream::write_bytes(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t w = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (w < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
@@ -64,6 +75,10 @@ void PsStream::write_out() {
     }
     done += static_cast<std::size_t>(w);
   }
+}
+
+void PsStream::write_out() {
+  write_bytes(buffer_);
   buffer_.clear();
 }
 

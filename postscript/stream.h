@@ -36,6 +36,7 @@ class PsStream {
 
  private:
   void write_out();
+  void write_bytes(std::string_view bytes);
 
   int fd_ = -1;
   std::string buffer_;

@@ -6,6 +6,8 @@
 
 #include "core/diag.h"
 #include "dpylist/display_list.h"
+#include "laserjet/laserjet.h"
+#include "postscript/postscript.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 
@@ -22,6 +24,18 @@ class RestoreParameters {
   RestoreParameters& operator=(const RestoreParameters&) = delete;
 };
 
+// Runs the replay; when the request is abandoned inside it (memory ran
+// out), the half-written file is closed and reported before the request
+// unwinds further.
+void abandon_on_exit(int (*replay)(), void (*abandon)()) {
+  try {
+    replay();
+  } catch (...) {
+    abandon();
+    throw;
+  }
+}
+
 }  // namespace
 
 int zsavez(const char* options) {
@@ -36,9 +50,9 @@ void to_printer(const char* options) {
   // On request, the settings this printgraph resolved to, for the user.
   if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
   if (std::strcmp(method, "laserjet") == 0) {
-    to_laserjet();
+    abandon_on_exit(to_laserjet, hplj_abandon);
   } else if (std::strcmp(method, "postscript") == 0) {
-    to_postscript();
+    abandon_on_exit(to_postscript, ps_abandon);
   } else {
     dmerro(dmfmt("Cannot use printgraph method \"%s\".", method));
   }
