@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -199,6 +201,38 @@ TEST(MemoryExhausted, PrintgraphWithMemoryFullStaysInStep) {
   const std::string ps = vxtest::read_file(dir + "/full.ps");
   EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
   EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A printgraph that runs out of memory half way (writing a font name that
+// fills half the memory) is abandoned: "A", the message, its file closed as
+// it stands and named; the next printgraph makes a whole document.
+TEST(MemoryExhausted, AbandonedPrintgraphClosesAndNamesItsFile) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 256L << 20;
+  Driver d(o);
+  start(d);
+  const float x[2] = {0.1f, 0.9f};
+  ASSERT_EQ(d.lines(x, x).reply, 'L');
+  auto fonts = [&](const std::string& name) {
+    return d.ps_param('f', ints({1, static_cast<std::int32_t>(name.size() + 1)}) + name + std::string(1, '\0'));
+  };
+  ASSERT_EQ(fonts(std::string(150L << 20, 'F')), 'z');
+  const std::string opts = "-1 -1 0 -1 -1 0 0 0 postscript '' half.ps '' ''";
+  EXPECT_EQ(d.printgraph(opts), 'A');
+  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"half.ps\" is incomplete.\n"));
+  const std::string half = vxtest::read_file(dir + "/half.ps");
+  EXPECT_EQ(half.rfind("%!PS", 0), 0u);
+  EXPECT_EQ(half.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(d.sync(), 'W');
+
+  ASSERT_EQ(fonts("Times-Roman"), 'z');
+  ASSERT_EQ(d.printgraph(opts), 's');
+  const std::string whole = vxtest::read_file(dir + "/half.ps");
+  EXPECT_EQ(whole.rfind("%!PS", 0), 0u);
+  EXPECT_NE(whole.find("%%EOF"), std::string::npos);
   fs::remove_all(dir);
 }
 
@@ -529,16 +563,34 @@ TEST(EndOfInput, InitialisationWithAnImpossibleCountRepliesWithTheBlock) {
   }
 }
 
-// "Q" makes room for nmax points but writes them only as they are typed.
-TEST(EndOfInput, ReadPointsWithAHugeLimit) {
+// Kilobytes of the process's resident set.
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// "Q" makes room for nmax points but writes them only as they are typed:
+// while it waits for the first one, the 800 MB of room are not resident.
+TEST(EndOfInput, ReadPointsWithAHugeLimitCommitsNothingBeforeInput) {
   Driver d(vxtest::driver_options());
   d.init_with(kNoPause);  // a device without the graphic cursor: typed input
+  d.send_byte('Q');
+  d.send_int(100'000'000);
+  ASSERT_TRUE(d.wait_terminal("x,y: "));
+  // (The sanitizers' allocator marks its blocks, which makes them resident.)
+  if (!vxtest::built_with_sanitizer()) {
+    const long rss = resident_kb(d.pid());
+    EXPECT_GT(rss, 0);
+    EXPECT_LT(rss, 64L << 10);
+  }
   d.type("0.25 0.5\nno\n");
-  const auto got = d.read_points(500'000'000);
-  ASSERT_EQ(got.reply, 'Q');
-  ASSERT_EQ(got.x.size(), 1u);
-  ASSERT_EQ(got.y.size(), 1u);
-  EXPECT_NEAR(got.x[0], 0.25f, 0.01f);
+  ASSERT_EQ(d.read_byte(), 'Q');
+  ASSERT_EQ(d.read_int(), 1);
+  EXPECT_NEAR(d.read_real(), 0.25f, 0.01f);
+  d.read_real();
   EXPECT_EQ(d.sync(), 'W');
 }
 
