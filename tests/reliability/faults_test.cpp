@@ -157,22 +157,20 @@ vxhost::DriverOptions full_memory_options(const std::string& dir) {
   return o;
 }
 
-// With the list filled until memory is gone, a new page either succeeds or
-// aborts, and the driver stays in step.
+// With the list filled until memory is gone, a new page still succeeds (the
+// finished page makes room for its snapshot), and the driver stays in step.
 TEST(MemoryExhausted, NewPageWithMemoryFullStaysInStep) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   const std::string dir = vxtest::scratch_dir();
   Driver d(full_memory_options(dir));
   start(d);
   fill_memory_with_brushes(d);
-  const char eject = d.eject();
-  EXPECT_TRUE(eject == 'E' || eject == 'A') << eject;
+  EXPECT_EQ(d.eject(), 'E');
   EXPECT_EQ(d.sync(), 'W');
   // Once the page is new, memory is back and drawing goes on.
-  if (eject == 'E') {
-    const float x[2] = {0.1f, 0.9f};
-    EXPECT_EQ(d.lines(x, x).reply, 'L');
-  }
+  const float x[2] = {0.1f, 0.9f};
+  EXPECT_EQ(d.lines(x, x).reply, 'L');
+  EXPECT_EQ(vxtest::brush_square(d, 1024), 'b');
   EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
   fs::remove_all(dir);
 }
@@ -195,7 +193,7 @@ TEST(MemoryExhausted, PrintgraphWithMemoryFullStaysInStep) {
   if (reply == 'A') {
     EXPECT_TRUE(d.wait_terminal("Printgraph abandoned: \"full.ps\" is incomplete.\n"));
   }
-  ASSERT_EQ(d.eject(), 'E');
+  ASSERT_EQ(d.eject(), 'E');  // the memory is back
   ASSERT_EQ(d.lines(x, x).reply, 'L');
   ASSERT_EQ(d.printgraph(opts), 's');
   const std::string ps = vxtest::read_file(dir + "/full.ps");
