@@ -11,6 +11,18 @@
 
 namespace vx {
 
+// The definitions a page is drawn with that depend on the printgraph: the
+// setup writes them for the document, and a later page whose printgraph
+// differs writes its own before it begins.
+struct PageDefinitions {
+  bool known = false;  // false: not known for this document (an appended old file)
+  int landscape = 0;
+  std::array<float, 4> region{};
+  long rasters = 0;
+  float point_size = 0;
+  bool operator==(const PageDefinitions&) const = default;
+};
+
 // One output document.  The two process-wide instances are master and pgraph;
 // the printgraph flag of the printer parameters selects between them.
 struct PsContext {
@@ -19,6 +31,7 @@ struct PsContext {
   int page_count = 0;
   int page_pending = 0;
   char file_name[128] = "";
+  PageDefinitions defined;  // what the document has defined so far
 };
 
 extern PsContext master;
@@ -47,6 +60,7 @@ struct PsBackend {
   int page_count = 0;
   int page_pending = 0;
   char* file_name = nullptr;
+  PageDefinitions* defined = nullptr;  // of the selected context
 
   int append = 0;                     // the open document extends an old file
   std::array<float, 4> region{};      // x0 y0 x1 y1 in points
@@ -72,10 +86,15 @@ void put_pscplot_context();
 // Document writer.
 int ps_dsc_level();
 void ps_begin_page();
+// The page definitions of the current printgraph.
+PageDefinitions ps_page_definitions();
 void ps_emit_params(int all);
 void ps_end_path(int limit);
 void ps_reset_pen();
-void ps_string(const char* bytes, int n);
+// A string literal of n bytes.  With room > 0 it ends a comment line and is
+// cut to at most room characters; otherwise long strings are continued on
+// further lines.
+void ps_string(const char* bytes, int n, int room = 0);
 void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
 void ps_zejecz();

@@ -24,6 +24,7 @@ void get_pscplot_context() {
   ps.page_count = c.page_count;
   ps.page_pending = c.page_pending;
   ps.file_name = c.file_name;
+  ps.defined = &c.defined;
 }
 
 void put_pscplot_context() {

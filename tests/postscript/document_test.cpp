@@ -293,6 +293,9 @@ TEST_F(PsTest, AppendingKeepsOldPagesMergesBoxAndFonts) {
             "old page two\n"
             "\n%%Page: 3 3\n"
             "%%PageOrientation: Portrait\n"
+            // The old setup is not known: the new page defines its own.
+            "%%BeginPageSetup\n/Landscape false def\n/Region [90 252 522 540] def\n"
+            "/RastersPerInch 100 def\n/PointSize 14 def\n%%EndPageSetup\n"
             "A\n1 St\n0 Sw\n1 SC\n0 Sr\n79 Sp\n1 Sx\n0 1 0 1 So\n0 1 0 1 Sg\n0 Sh\n0 Sd\n"
             "%%IncludeResource: font Helvetica\n3 Sf\n"
             "B\n0 0 m\n10 x\nE\n"

@@ -23,6 +23,7 @@ inline void reset_context(vx::PsContext& c) {
   c.page_count = 0;
   c.page_pending = 0;
   c.file_name[0] = '\0';
+  c.defined = {};
 }
 
 class PsTest : public ::testing::Test {
