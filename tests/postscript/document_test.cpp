@@ -373,6 +373,37 @@ TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
   EXPECT_EQ(messages(), "Generated postscript file \"" + path("out.ps") + "\".\n");
 }
 
+TEST_F(PsTest, APageOfAnotherPrintgraphDefinesItsOwnSettings) {
+  vx::g_printer->onefile = 1;
+  vx::g_printer->eject_op = 1;
+  const float x[] = {0, 10};
+  const float y[] = {0, 0};
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x, y, 2);
+  vx::ps_zflshz();
+  vx::ps_zwrapz();
+  // The next printgraph into the open document: another resolution and
+  // orientation, so another figure box and point size.
+  vx::g_printer->rasters = 300;
+  vx::g_printer->landscape = 1;
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x, y, 2);
+  vx::ps_zflshz();
+  vx::ps_zwrapz();
+  // And one more with those same settings: nothing to define again.
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x, y, 2);
+  vx::g_printer->eject_op = 0;
+  const std::string doc = finish();
+  EXPECT_NE(doc.find("\n%%Page: 2 2\n%%PageOrientation: Landscape\n%%BeginPageSetup\n"
+                     "/Landscape true def\n/Region [162 180 450 612] def\n/RastersPerInch 300 def\n"
+                     "/PointSize 14 def\n%%EndPageSetup\nA\n"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("\n%%Page: 3 3\n%%PageOrientation: Landscape\nA\n"), std::string::npos);
+  EXPECT_EQ(doc.find("%%BeginPageSetup"), doc.rfind("%%BeginPageSetup"));
+}
+
 TEST_F(PsTest, TrailerFontListWrapsAtSeventyColumns) {
   const struct {
     int level;

@@ -167,6 +167,15 @@ const Row kRows[] = {
        ASSERT_EQ(r.printgraph("1 0 0 300 0"), 's');
        r.page = 2;
      }},
+    {"colours of more components than a line holds",
+     [](vxhost::PostScriptSettings& s, const std::string&) {
+       s.graphics_colours = {2, 60, std::vector<float>(120, 0.0f)};
+       s.image_colours = {2, 60, std::vector<float>(120, 0.0f)};
+     },
+     [](Printgraph& r) {
+       zigzag(r);
+       ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
+     }},
     {"colour tables with a zero dimension are refused", nullptr,
      [](Printgraph& r) {
        EXPECT_EQ(r.d.ps_param('c', "g" + ints({0x7fffffff, 0})), 'A');
