@@ -376,25 +376,25 @@ TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
 TEST_F(PsTest, APageOfAnotherPrintgraphDefinesItsOwnSettings) {
   vx::g_printer->onefile = 1;
   vx::g_printer->eject_op = 1;
-  const float x[] = {0, 10};
-  const float y[] = {0, 0};
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::ps_zflshz();
-  vx::ps_zwrapz();
+  // Pages of a line each; the document stays open until the last.
+  const auto page = [this](bool last) {
+    const float x[] = {0, 10};
+    const float y[] = {0, 0};
+    ASSERT_EQ(frame(), 1);
+    vx::ps_zlinsz(x, y, 2);
+    vx::g_printer->eject_op = last ? 0 : 1;
+    vx::ps_zflshz();
+    vx::ps_zwrapz();
+  };
+  page(false);
   // The next printgraph into the open document: another resolution and
   // orientation, so another figure box and point size.
   vx::g_printer->rasters = 300;
   vx::g_printer->landscape = 1;
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::ps_zflshz();
-  vx::ps_zwrapz();
+  page(false);
   // And one more with those same settings: nothing to define again.
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::g_printer->eject_op = 0;
-  const std::string doc = finish();
+  page(true);
+  const std::string doc = vxtest::read_file(vx::ps.file_name);
   EXPECT_NE(doc.find("\n%%Page: 2 2\n%%PageOrientation: Landscape\n%%BeginPageSetup\n"
                      "/Landscape true def\n/Region [162 180 450 612] def\n/RastersPerInch 300 def\n"
                      "/PointSize 14 def\n%%EndPageSetup\nA\n"),

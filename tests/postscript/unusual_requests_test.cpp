@@ -72,6 +72,14 @@ void zigzag(Printgraph& r) {
   r.white = {{0.5f, 0.7f}};
 }
 
+// The zigzag under a host path limit.
+template <int limit>
+void zigzag_with_path_limit(Printgraph& r) {
+  ASSERT_EQ(r.d.ps_param('v', ints({limit})), 'z');
+  zigzag(r);
+  ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
+}
+
 struct Row {
   const char* name;
   std::function<void(vxhost::PostScriptSettings&, const std::string& dir)> settings;
@@ -118,24 +126,9 @@ const Row kRows[] = {
        r.white = {{0.3f, 0.3f}};
        ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
      }},
-    {"a path limit of 0", nullptr,
-     [](Printgraph& r) {
-       ASSERT_EQ(r.d.ps_param('v', ints({0})), 'z');
-       zigzag(r);
-       ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
-     }},
-    {"a path limit below 0", nullptr,
-     [](Printgraph& r) {
-       ASSERT_EQ(r.d.ps_param('v', ints({-3})), 'z');
-       zigzag(r);
-       ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
-     }},
-    {"a path limit of 1", nullptr,
-     [](Printgraph& r) {
-       ASSERT_EQ(r.d.ps_param('v', ints({1})), 'z');
-       zigzag(r);
-       ASSERT_EQ(r.printgraph("0 0 0 -1 0"), 's');
-     }},
+    {"a path limit of 0", nullptr, zigzag_with_path_limit<0>},
+    {"a path limit below 0", nullptr, zigzag_with_path_limit<-3>},
+    {"a path limit of 1", nullptr, zigzag_with_path_limit<1>},
     {"a resolution of 0 in the option string and in the settings", nullptr,
      [](Printgraph& r) {
        ASSERT_EQ(r.d.ps_param('R', ints({0})), 'z');
