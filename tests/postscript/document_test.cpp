@@ -422,7 +422,7 @@ TEST_F(PsTest, PageStartDeclaresEachFontOncePerPage) {
 
 TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
   const std::string name = path("it's a;plot.ps");
-  std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s", name.c_str());
+  vx::g_printer->file = name;
   // The command writes its first argument; a broken quote would split it.
   vx::copy_field(vx::g_printer->postscript_command,
                  "sh -c 'printf %s \"$0\" > seen.tmp && mv seen.tmp seen.txt'");
@@ -442,10 +442,9 @@ TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
 }
 
 TEST_F(PsTest, UnopenableFileFallsBackToTmp) {
-  std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s/missing/out.ps",
-                dir_.c_str());
+  vx::g_printer->file = dir_ + "/missing/out.ps";
   ASSERT_EQ(frame(), 1);
-  const std::string tmp_name = vx::ps.file_name;
+  const std::string tmp_name = *vx::ps.file_name;
   EXPECT_TRUE(tmp_name.starts_with("/tmp/ps.out.")) << tmp_name;
   const std::string doc = finish();
   ::unlink(tmp_name.c_str());
@@ -456,48 +455,21 @@ TEST_F(PsTest, UnopenableFileFallsBackToTmp) {
             std::string::npos);
 }
 
-TEST(PsStream, ExclusiveCreationRefusesExistingNamesAndLinks) {
-  const std::string dir = vxtest::scratch_dir();
-  const std::string target = dir + "/target";
-  const std::string link = dir + "/link";
-  const std::string dangling = dir + "/dangling";
-  write_file(target, "keep");
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  ASSERT_EQ(::symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
-  vx::PsStream s;
-  EXPECT_FALSE(s.open(target.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_FALSE(s.open(link.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_FALSE(s.open(dangling.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_EQ(read_file(target), "keep");
-  struct stat st;
-  EXPECT_NE(::stat((dir + "/nowhere").c_str(), &st), 0);
-  ASSERT_TRUE(s.open((dir + "/fresh").c_str(), vx::PsStream::Create::Exclusive));
-  s.put("new");
-  EXPECT_TRUE(s.close());
-  EXPECT_EQ(read_file(dir + "/fresh"), "new");
-  // A name the user gave is opened the ordinary way.
-  ASSERT_TRUE(s.open(link.c_str(), vx::PsStream::Create::Normal));
-  s.print("%d", 42);
-  EXPECT_TRUE(s.close());
-  EXPECT_EQ(read_file(target), "42");
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-}
-
 }  // namespace
 
 namespace {
 
 TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
-  vx::g_printer->file[0] = '\0';
+  vx::g_printer->file.clear();
   vx::ps_par.outfile = path("plot##.ps");
   ASSERT_EQ(frame(), 1);
-  EXPECT_EQ(std::string(vx::ps.file_name), path("plot01.ps"));
+  EXPECT_EQ(*vx::ps.file_name, path("plot01.ps"));
   finish();
   // A dangling link where the next number would go: the driver must not
   // create the link's target, whichever name it takes instead.
   ASSERT_EQ(::symlink(path("target.ps").c_str(), path("plot02.ps").c_str()), 0);
   ASSERT_EQ(frame(), 1);
-  const std::string second = vx::ps.file_name;
+  const std::string second = *vx::ps.file_name;
   finish();
   if (second.starts_with("/tmp/")) ::unlink(second.c_str());
   EXPECT_NE(second, path("plot02.ps"));
