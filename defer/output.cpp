@@ -7,6 +7,7 @@
 
 #include "core/diag.h"
 #include "defer/defer.h"
+#include "runtime/fileio.h"
 
 namespace vx::deferred {
 
@@ -49,16 +50,8 @@ void RecordOutput::line(const char* text, int n) {
 
 void RecordOutput::write_out() {
   std::size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    const ssize_t w = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      error_ = w < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-    request_bytes_ += w;
-  }
+  if (error_ == 0) error_ = write_whole(fd_, buffer_, done);
+  request_bytes_ += static_cast<long long>(done);
   buffer_.clear();
 }
 

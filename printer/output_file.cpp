@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "runtime/fileio.h"
 
 namespace vx {
 
@@ -97,15 +98,7 @@ void OutputFile::print(const char* fmt, ...) {
 // After a failure the rest is dropped: the file is already incomplete.
 void OutputFile::write_out() {
   std::size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    const ssize_t w = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      error_ = w < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
+  if (error_ == 0) error_ = write_whole(fd_, buffer_, done);
   buffer_.clear();
 }
 

@@ -40,7 +40,7 @@ void to_printer(const char* options) {
   } else if (std::strcmp(method, "postscript") == 0) {
     to_postscript();
   } else {
-    dmerro(dmfmt("Cannot use printgraph method \"%s\".", method));
+    dmerro(dmtext("Cannot use printgraph method \"%s\".", method).c_str());
   }
 }
 

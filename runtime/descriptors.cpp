@@ -106,6 +106,18 @@ void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, in
   result = items_moved(::write(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
 }
 
+int write_whole(int unit, std::string_view bytes, std::size_t& done) {
+  done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(unit, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
 void cclose(int unit) { ::close(unit); }
 
 void sclose(int unit) { ::close(unit); }

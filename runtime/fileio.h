@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -34,6 +35,9 @@ int cseek(int unit, int offset, int whence);
 void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
 void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
 void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result);
+// Writes all of bytes, repeating for the part a call did not take; done
+// counts the bytes written.  0 when all were written, else the reason.
+int write_whole(int unit, std::string_view bytes, std::size_t& done);
 void cclose(int unit);
 void sclose(int unit);
 
