@@ -224,8 +224,11 @@ void ps_zwrapz() {
   OutputFile& out = ps_out();
   ps_end_path(0);
   if (!ps.page_pending) out.put("Z\n");
-  if ((p.onefile != 0 || ps.append != 0) && p.eject_op != 0) {
-    out.flush();
+  // The document stays open for the next frame, unless a write has failed:
+  // then it is ended here and the failure reported.
+  const bool keep_open = (p.onefile != 0 || ps.append != 0) && p.eject_op != 0;
+  if (keep_open) out.flush();
+  if (keep_open && out.error() == 0) {
     ps.page_pending = 1;
     put_pscplot_context();
     ps_reset_pen();

@@ -370,6 +370,26 @@ TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
   EXPECT_EQ(messages(), "Generated postscript file \"" + path("out.ps") + "\".\n");
 }
 
+
+// A document kept open for the next frame is ended at the frame whose
+// writes failed: the failure is reported then, not at a close that may
+// never come, and the next frame starts a new document.
+TEST_F(PsTest, OneFileDocumentThatCannotBeWrittenEndsWithTheFailure) {
+  vx::g_printer->onefile = 1;
+  vx::g_printer->eject_op = 1;
+  vx::g_printer->file = "/dev/full";
+  vx::g_printer->postscript_command = "true";
+  vx::g_printer->print = 1;
+  const float x[] = {0, 10};
+  const float y[] = {0, 0};
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x, y, 2);
+  vx::ps_zflshz();
+  vx::ps_zwrapz();
+  EXPECT_EQ(messages(), "Error writing '/dev/full': No space left on device\n");
+  EXPECT_EQ(vx::pgraph.started, 0);
+  EXPECT_FALSE(vx::pgraph.stream.is_open());
+}
 TEST_F(PsTest, TrailerFontListWrapsAtSeventyColumns) {
   const struct {
     int level;
