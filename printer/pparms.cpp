@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diag.h"
@@ -161,7 +162,8 @@ void save_pparms() {
 
 void restore_pparms() {
   if (!save_slot.saved) return;
-  *g_printer = *save_slot.saved;
+  // Moved back, so that putting the settings back takes no memory.
+  *g_printer = std::move(*save_slot.saved);
   save_slot.saved.reset();
 }
 
