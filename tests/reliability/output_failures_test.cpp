@@ -338,6 +338,7 @@ TEST(TmpFallback, TakenNamesArePassedOver) {
   const std::string name = "vx14-" + std::to_string(::getpid()) + ".lj";
   const std::string base = "/tmp/" + name;
   const std::string target = base + ".target";
+  for (const std::string& p : {base, base + ".1", base + ".2", target}) fs::remove(p);
   { std::ofstream(base) << "another session"; }
   fs::create_symlink(target, base + ".1");
   auto d = start_in("/proc");  // where nothing can be created, even by root
