@@ -346,22 +346,34 @@ TEST_F(PsTest, AppendingGivesUpAndKeepsTheOldFile) {
   }
 }
 
-TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
-  vx::g_printer->onefile = 1;
-  vx::g_printer->eject_op = 1;
-  const float x[] = {0, 10};
-  const float y[] = {0, 0};
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::ps_zflshz();
-  vx::ps_zwrapz();
+// One-file mode with the eject operation: a frame keeps the document open.
+class PsOneFile : public PsTest {
+ protected:
+  void SetUp() override {
+    PsTest::SetUp();
+    vx::g_printer->onefile = 1;
+    vx::g_printer->eject_op = 1;
+  }
+  // One frame with a line, wrapped up.
+  void line_frame() {
+    ASSERT_EQ(frame(), 1);
+    vx::ps_zlinsz(x_, y_, 2);
+    vx::ps_zflshz();
+    vx::ps_zwrapz();
+  }
+  const float x_[2] = {0, 10};
+  const float y_[2] = {0, 0};
+};
+
+TEST_F(PsOneFile, OneFileModeWithEjectKeepsTheDocumentOpen) {
+  line_frame();
   std::string doc = text();
   EXPECT_TRUE(doc.starts_with("%!PS-Adobe-3.0\n"));
   EXPECT_TRUE(doc.ends_with("B\n0 0 m\n10 x\nE\nZ\n")) << doc;
   EXPECT_EQ(doc.find("%%Trailer"), std::string::npos);
 
   ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
+  vx::ps_zlinsz(x_, y_, 2);
   vx::g_printer->eject_op = 0;
   doc = finish();
   EXPECT_NE(doc.find("\n%%Page: 2 2\n%%PageOrientation: Portrait\nA\n"), std::string::npos);
@@ -374,18 +386,11 @@ TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
 // A document kept open for the next frame is ended at the frame whose
 // writes failed: the failure is reported then, not at a close that may
 // never come, and the next frame starts a new document.
-TEST_F(PsTest, OneFileDocumentThatCannotBeWrittenEndsWithTheFailure) {
-  vx::g_printer->onefile = 1;
-  vx::g_printer->eject_op = 1;
+TEST_F(PsOneFile, OneFileDocumentThatCannotBeWrittenEndsWithTheFailure) {
   vx::g_printer->file = "/dev/full";
   vx::g_printer->postscript_command = "true";
   vx::g_printer->print = 1;
-  const float x[] = {0, 10};
-  const float y[] = {0, 0};
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::ps_zflshz();
-  vx::ps_zwrapz();
+  line_frame();
   EXPECT_EQ(messages(), "Error writing '/dev/full': No space left on device\n");
   EXPECT_EQ(vx::pgraph.started, 0);
   EXPECT_FALSE(vx::pgraph.stream.is_open());
