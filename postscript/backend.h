@@ -4,10 +4,11 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/bgrp.h"
-#include "postscript/stream.h"
+#include "printer/output_file.h"
 
 namespace vx {
 
@@ -26,11 +27,14 @@ struct PageDefinitions {
 // One output document.  The two process-wide instances are master and pgraph;
 // the printgraph flag of the printer parameters selects between them.
 struct PsContext {
-  PsStream stream;  // closed when no document is open
+  OutputFile stream;  // closed when no document is open
   int started = 0;
   int page_count = 0;
   int page_pending = 0;
-  char file_name[128] = "";
+  std::string file_name;
+  // An appended document's old file, moved aside until the new one is
+  // complete; empty when there is none.
+  std::string old_name;
   PageDefinitions defined;  // what the document has defined so far
 };
 
@@ -55,11 +59,12 @@ struct RasterPoint {
 // the selected context (stream, started, page_count, page_pending, file_name)
 // is loaded by get_pscplot_context and stored back by put_pscplot_context.
 struct PsBackend {
-  PsStream* out = nullptr;
+  OutputFile* out = nullptr;
   int started = 0;
   int page_count = 0;
   int page_pending = 0;
-  char* file_name = nullptr;
+  std::string* file_name = nullptr;
+  std::string* old_name = nullptr;
   PageDefinitions* defined = nullptr;  // of the selected context
 
   int append = 0;                     // the open document extends an old file
@@ -78,7 +83,7 @@ extern PsBackend ps;
 inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }
 
 // The stream of the selected context (a closed stream swallows writes).
-PsStream& ps_out();
+OutputFile& ps_out();
 
 void get_pscplot_context();
 void put_pscplot_context();

@@ -68,7 +68,7 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   const long row_digits = static_cast<long>(columns) * digits + (filler ? 1 : 0);
   const long lines_per_row = (row_digits + kHexLine - 1) / kHexLine;
 
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   out.put("gsave\n");
   out.print("%d %d translate\n", lo.x, lo.y);
   out.print("%ld %ld scale\n", width, height);

@@ -85,7 +85,7 @@ namespace {
 // A page drawn with other settings than the document defined so far (a
 // later printgraph into an open document, or pages appended to an old
 // one) defines them again for itself.
-void write_page_setup(PsStream& out) {
+void write_page_setup(OutputFile& out) {
   const PageDefinitions now = ps_page_definitions();
   if (*ps.defined == now) return;
   const auto& r = now.region;
@@ -107,7 +107,7 @@ void ps_begin_page() {
     ps_emit_params(0);
     return;
   }
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   ++ps.page_count;
   out.print("\n%%%%Page: %d %d\n", ps.page_count, ps.page_count);
   if (ps_dsc_level() >= 300) {
@@ -122,7 +122,7 @@ void ps_begin_page() {
 }
 
 void ps_emit_params(int all) {
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   bool first = true;
   for (const ParamOperator& op : kParamOperators) {
     if (!all && !run_changed(op)) continue;
