@@ -4,7 +4,10 @@ _vxhost() {
   local sub=${COMP_WORDS[1]:-}
   COMPREPLY=()
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "run play preview demo --version" -- "$cur"))
+    # The subcommands, from the usage lines of the vxhost being completed.
+    local subs
+    subs=$("${COMP_WORDS[0]}" 2>&1 </dev/null | awk '{ for (i = 1; i < NF; ++i) if ($i == "vxhost") { if (!seen[$(i + 1)]++) print $(i + 1); break } }')
+    COMPREPLY=($(compgen -W "$subs" -- "$cur"))
     return
   fi
   case $prev in

@@ -39,6 +39,8 @@ installed_checks() {
 
   [ "$("$bin/vxhost" --version)" = "vxhost $version" ] || fail "vxhost --version"
   [ "$("$bin/vxregis" --version)" = "vxregis $version" ] || fail "vxregis --version"
+  # Started by a host, the driver ignores the argument: empty input, no output.
+  [ -z "$("$bin/vxregis" --version 15</dev/null 16>/dev/null)" ] || fail "vxregis --version under a host"
 
   "$bin/vxhost" demo out >demo.txt || { cat demo.txt; fail "vxhost demo"; }
   ! grep -q 'not written' demo.txt || { cat demo.txt; fail "vxhost demo left files out"; }
@@ -57,8 +59,8 @@ installed_checks() {
   [ -e "$work/wrapper-ran" ] || fail "--driver did not override"
 
   local completion=$prefix/share/bash-completion/completions/vxhost
-  [ "$(bash -c 'source "$1"; COMP_WORDS=(vxhost p); COMP_CWORD=1; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion")" = "play preview" ] ||
-    fail "completion of subcommands"
+  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" p); COMP_CWORD=1; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion" "$bin/vxhost")" = \
+    "play preview" ] || fail "completion of subcommands"
   [ "$(bash -c 'source "$1"; COMP_WORDS=(vxhost play --printgraph ""); COMP_CWORD=3; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion")" = "postscript laserjet" ] ||
     fail "completion of an option's values"
 }
