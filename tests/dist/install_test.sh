@@ -8,9 +8,8 @@ set -eu
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 version=$3
-work=$(mktemp -d /tmp/vxinstall.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.sh"
+make_work vxinstall
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
@@ -27,7 +26,6 @@ chmod +x "$work/wrapper"
 
 installed_checks() {
   set -eu
-  fail() { echo "FAIL: $*" >&2; exit 1; }
   # The build tree first: it may lie inside the source tree.
   mount -t tmpfs none "$build"
   [ -d "$src" ] && mount -t tmpfs none "$src"
@@ -71,4 +69,4 @@ if ! "${ns[@]}" true 2>/dev/null; then
   exit 77
 fi
 "${ns[@]}" env build="$build" src="$src" work="$work" prefix="$prefix" version="$version" \
-  bash -c "$(declare -f installed_checks); installed_checks"
+  bash -c "$(declare -f fail installed_checks); installed_checks"

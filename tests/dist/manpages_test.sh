@@ -4,8 +4,8 @@
 #   manpages_test.sh BUILD SOURCE VERSION
 set -eu
 build=$1 src=$2 version=$3
-fail() { echo "FAIL: $*" >&2; exit 1; }
-command -v groff >/dev/null || { echo "skipped: groff is not installed (groff-base)"; exit 77; }
+source "$(dirname "$0")/common.sh"
+need_tools groff
 for page in vxregis vxhost; do
   file=$build/man/$page.1
   warnings=$(groff -man -ww -z "$file" 2>&1) || fail "groff failed on $page.1: $warnings"

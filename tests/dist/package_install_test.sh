@@ -9,19 +9,14 @@ set -eu
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 version=$3
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/common.sh"
 [ "$(id -u)" = 0 ] || { echo "skipped: dpkg -i needs root"; exit 77; }
-for tool in dpkg dpkg-shlibdeps file unshare; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d /tmp/vxdpkg.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack"; }
+need_tools dpkg dpkg-shlibdeps file unshare
+make_work vxdpkg
+build_package "$build" "$work/package"
 
 installed_checks() {
   set -eu
-  fail() { echo "FAIL: $*" >&2; exit 1; }
   for dir in usr var etc; do
     mkdir -p "$work/$dir.upper" "$work/$dir.work"
     mount -t overlay overlay -o "lowerdir=/$dir,upperdir=$work/$dir.upper,workdir=$work/$dir.work" "/$dir" || exit 77
@@ -43,6 +38,6 @@ installed_checks() {
 
 status=0
 unshare --mount env build="$build" src="$src" work="$work" version="$version" \
-  bash -c "$(declare -f installed_checks); installed_checks" || status=$?
+  bash -c "$(declare -f fail installed_checks); installed_checks" || status=$?
 [ $status = 77 ] && echo "skipped: no overlay file systems in a mount namespace"
 exit $status

@@ -5,16 +5,11 @@
 set -eu
 build=$(cd "$1" && pwd)
 version=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in dpkg-deb dpkg-shlibdeps file; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (dpkg-dev, file)"; exit 77; }
-done
-work=$(mktemp -d /tmp/vxpackage.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack"; }
-debs=("$work"/*.deb)
+source "$(dirname "$0")/common.sh"
+need_tools dpkg-deb dpkg-shlibdeps file
+make_work vxpackage
+build_package "$build" "$work/package"
+debs=("$work"/package/*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package: ${debs[*]}"
 deb=${debs[0]}
 [ "$(basename "$deb")" = "vxregis_${version}_$(dpkg --print-architecture).deb" ] || fail "package name $deb"
