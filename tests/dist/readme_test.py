@@ -84,6 +84,10 @@ def check_command_lines():
         fail(f"the README's vxhost command lines: {lines}")
     for line in lines:
         words = shlex.split(line, comments=True)
+        # A synopsis ("[options]") is no command; `vxhost term` needs the
+        # reader's own sixel terminal and has tests on a pseudo-terminal.
+        if "[" in line or words[1] == "term":
+            continue
         before = set(os.listdir("."))
         run(words)
         check_outputs(words, before)
