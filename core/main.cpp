@@ -7,6 +7,7 @@
 
 #include "core/command_loop.h"
 #include "core/interrupt.h"
+#include "core/startup.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::printf("vxregis %s\n", VX_VERSION);
     return 0;
   }
+  vx::settle_descriptors();
   vx::init_signals();
   vx::command_loop();
   return 0;
