@@ -1,6 +1,7 @@
 // A PostScript printgraph abandoned part way (memory ran out during the
 // replay): the document is closed as it stands, the user is told which file
-// is incomplete, and the context begins a new document next time.
+// is incomplete, and the context begins a new document next time.  Nothing
+// here takes memory: it runs when there is none.
 #include "core/diag.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
@@ -9,10 +10,11 @@ namespace vx {
 
 void ps_abandon() {
   get_pscplot_context();
-  PsStream& out = *ps.out;
+  OutputFile& out = *ps.out;
   if (!out.is_open()) return;
+  const char* message = dmfmt("Printgraph abandoned: \"%s\" is incomplete.", out.name().c_str());
   out.close();
-  dmerro(dmfmt("Printgraph abandoned: \"%s\" is incomplete.", ps.file_name));
+  dmerro(message);
   ps.started = 0;
   ps.page_count = 0;
   ps.page_pending = 0;

@@ -3,6 +3,7 @@
 // parameters are put back as they were, also when the replay is abandoned.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/diag.h"
 #include "dpylist/display_list.h"
@@ -29,10 +30,33 @@ class RestoreParameters {
 // unwinds further.
 void abandon_on_exit(int (*replay)(), void (*abandon)()) {
   try {
-    replay();
+    try {
+      replay();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
   } catch (...) {
-    abandon();
+    // The abandon routines take no memory; should anything fail in them
+    // all the same, the request's own exit goes on unchanged.
+    try {
+      abandon();
+    } catch (...) {
+    }
     throw;
+  }
+}
+
+void print_with(const char* options) {
+  pparms(options);
+  const char* method = PrGetMethod();
+  // On request, the settings this printgraph resolved to, for the user.
+  if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
+  if (std::strcmp(method, "laserjet") == 0) {
+    abandon_on_exit(to_laserjet, hplj_abandon);
+  } else if (std::strcmp(method, "postscript") == 0) {
+    abandon_on_exit(to_postscript, ps_abandon);
+  } else {
+    dmerro(dmtext("Cannot use printgraph method \"%s\".", method).c_str());
   }
 }
 
@@ -45,16 +69,12 @@ int zsavez(const char* options) {
 
 void to_printer(const char* options) {
   const RestoreParameters restore;
-  pparms(options);
-  const char* method = PrGetMethod();
-  // On request, the settings this printgraph resolved to, for the user.
-  if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
-  if (std::strcmp(method, "laserjet") == 0) {
-    abandon_on_exit(to_laserjet, hplj_abandon);
-  } else if (std::strcmp(method, "postscript") == 0) {
-    abandon_on_exit(to_postscript, ps_abandon);
-  } else {
-    dmerro(dmfmt("Cannot use printgraph method \"%s\".", method));
+  // Names, commands and messages are held whole in strings; memory running
+  // out for one of them aborts the request like any other allocation.
+  try {
+    print_with(options);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
   }
 }
 

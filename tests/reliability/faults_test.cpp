@@ -252,9 +252,9 @@ TEST(MemoryExhausted, NoAllocationFailureEscapesARequest) {
       // The option string is read once; its words are the copy that fails.
       {"printgraph options", 256, [&](Driver& d) { return d.printgraph(big); }, 'A',
        "Out of memory. Restart TALVEX.\n"},
-      // Read once and handed on as it is: too long a name to open.
+      // Read once; the deferred writer keeps the name it opens.
       {"deferred file name", 256, [&](Driver& d) { return d.defer(2, big); }, 'A',
-       "Error: Cannot open deferred graphics file\n"},
+       "Out of memory. Restart TALVEX.\n"},
       {"title", 256, [&](Driver& d) { return d.ps_string_param('t', big); }, 'z', nullptr},
       {"prolog line", 256, [&](Driver& d) { return d.ps_list('p', {big}); }, 'z', nullptr},
       // The table of lines is sized from the count before any line is read.
