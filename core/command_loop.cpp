@@ -18,7 +18,6 @@
 #include "core/pipe.h"
 #include "core/ps_params.h"
 #include "core/request_reader.h"
-#include "dpylist/display_entry.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "graphics/graphics.h"

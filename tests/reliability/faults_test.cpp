@@ -175,6 +175,11 @@ TEST(MemoryExhausted, NewPageWithMemoryFullStaysInStep) {
   fs::remove_all(dir);
 }
 
+// A PostScript document from its first line to its end.
+bool whole_document(const std::string& ps) {
+  return ps.rfind("%!PS", 0) == 0 && ps.find("%%EOF") != std::string::npos;
+}
+
 // A printgraph with memory full completes or is abandoned; when abandoned,
 // its file is closed and named, and once memory is back the next printgraph
 // with the same settings makes a whole document.
@@ -196,9 +201,7 @@ TEST(MemoryExhausted, PrintgraphWithMemoryFullStaysInStep) {
   ASSERT_EQ(d.eject(), 'E');  // the memory is back
   ASSERT_EQ(d.lines(x, x).reply, 'L');
   ASSERT_EQ(d.printgraph(opts), 's');
-  const std::string ps = vxtest::read_file(dir + "/full.ps");
-  EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
-  EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  EXPECT_TRUE(whole_document(vxtest::read_file(dir + "/full.ps")));
   fs::remove_all(dir);
 }
 
@@ -223,14 +226,12 @@ TEST(MemoryExhausted, AbandonedPrintgraphClosesAndNamesItsFile) {
   EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"half.ps\" is incomplete.\n"));
   const std::string half = vxtest::read_file(dir + "/half.ps");
   EXPECT_EQ(half.rfind("%!PS", 0), 0u);
-  EXPECT_EQ(half.find("%%EOF"), std::string::npos);
+  EXPECT_FALSE(whole_document(half));
   EXPECT_EQ(d.sync(), 'W');
 
   ASSERT_EQ(fonts("Times-Roman"), 'z');
   ASSERT_EQ(d.printgraph(opts), 's');
-  const std::string whole = vxtest::read_file(dir + "/half.ps");
-  EXPECT_EQ(whole.rfind("%!PS", 0), 0u);
-  EXPECT_NE(whole.find("%%EOF"), std::string::npos);
+  EXPECT_TRUE(whole_document(vxtest::read_file(dir + "/half.ps")));
   fs::remove_all(dir);
 }
 
@@ -519,13 +520,16 @@ TEST(EndOfInput, HugeCountsAreCutToWhatArrived) {
   };
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.name);
+    const bool table_of_lines = c.bytes.rfind("zpA", 0) == 0;
+    // The sanitizers' allocator ends the process where the system's refuses.
+    if (table_of_lines && vxtest::built_with_sanitizer()) continue;
     Driver d(vxtest::driver_options());
     d.init_with(kNoPause);
     d.type("0\n");  // the answer to a menu
     d.send(c.bytes.data(), c.bytes.size());
     d.close_requests();
     const char reply = d.read_byte(10000);
-    if (c.reply == 'z' && c.bytes[1] == 'p') {
+    if (table_of_lines) {
       EXPECT_TRUE(reply == 'z' || reply == 'A') << reply;
     } else {
       EXPECT_EQ(reply, c.reply);
