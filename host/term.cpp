@@ -198,8 +198,14 @@ class Session {
     user_.start_drawing(cell_height());
     to_child_ += early_input_;
     loop();
+    // What the stream left unfinished, and the last picture if it has not
+    // been sent, within the frame rate still.
     screen_.finish();
-    send_frame();
+    if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
+      const auto wait = last_frame_ + frame_interval - Clock::now();
+      if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
+      send_frame();
+    }
     return exit_status_;
   }
 
@@ -520,6 +526,7 @@ class Session {
       }
     }
     write_all(1, "\x1b[H" + encode_sixel(view));
+    if (!locating_) last_sent_ = std::move(view);
     last_frame_ = Clock::now();
     dirty_ = false;
   }
@@ -555,6 +562,7 @@ class Session {
   InputParser input_;
   TerminalScreen screen_{false};
   Screen screen_size_;
+  Screen last_sent_;  // the last picture sent without a cross-hair
   int master_ = -1;
   int record_fd_ = -1;
   pid_t child_ = -1;

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
 
 namespace vxtest {
@@ -63,6 +65,7 @@ bool PtyUser::read_some(int timeout_ms) {
   char buf[65536];
   const ssize_t n = ::read(master_, buf, sizeof buf);
   if (n <= 0) return false;
+  arrivals_.emplace_back(out_.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
   out_.append(buf, static_cast<std::size_t>(n));
   answer();
   return true;
@@ -131,6 +134,15 @@ int PtyUser::wait_exit(int timeout_ms) {
   }
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace vxtest
+
+namespace vxtest {
+
+double PtyUser::arrival(std::size_t offset) const {
+  const auto after = std::upper_bound(arrivals_.begin(), arrivals_.end(), std::make_pair(offset, 1e300));
+  return after == arrivals_.begin() ? 0.0 : std::prev(after)->second;
 }
 
 }  // namespace vxtest

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class PtyUser {
   // 128 + the signal, or -1 when it did not end in time (it is killed).
   int wait_exit(int timeout_ms = 30000);
   const std::string& output() const { return out_; }
+  // When the byte at offset of the output arrived, in seconds from the start.
+  double arrival(std::size_t offset) const;
 
  private:
   bool read_some(int timeout_ms);
@@ -49,6 +52,8 @@ class PtyUser {
   pid_t pid_ = -1;
   std::string out_;
   std::size_t answered_ = 0;  // output up to here has been answered
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::vector<std::pair<std::size_t, double>> arrivals_;  // output offset of each read, its time
 };
 
 // Occurrences of needle in text.
