@@ -196,6 +196,7 @@ class Session {
     const int started = start_command();
     if (started != 0) return started;
     user_.start_drawing(cell_height());
+    dirty_ = true;  // the empty screen at once
     to_child_ += early_input_;
     loop();
     // What the stream left unfinished, and the last picture if it has not

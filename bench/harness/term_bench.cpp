@@ -31,6 +31,7 @@ struct Session {
   double seconds = 0;  // from the first frame to the last
   double frames = 0;
   double bytes_a_frame = 0;
+  double last_frame_bytes = 0;
 };
 
 Session measure(const std::vector<std::string>& command, const std::string& dir) {
@@ -53,24 +54,26 @@ Session measure(const std::vector<std::string>& command, const std::string& dir)
     s.seconds = user.arrival(static_cast<std::size_t>(frames.back().data() - user.output().data())) -
                 user.arrival(static_cast<std::size_t>(frames.front().data() - user.output().data()));
   s.bytes_a_frame = frames.empty() ? 0 : static_cast<double>(bytes) / s.frames;
+  s.last_frame_bytes = frames.empty() ? 0 : static_cast<double>(frames.back().size());
   return s;
 }
 
 void report(const char* what, int runs, const std::vector<std::string>& command, const std::string& dir) {
-  std::vector<double> rate, size, frames, seconds;
+  std::vector<double> rate, size, last, frames, seconds;
   for (int r = 0; r < runs; ++r) {
     const Session s = measure(command, dir);
     // Frames after the first over the time they took.
     if (s.seconds > 0) rate.push_back((s.frames - 1) / s.seconds);
     size.push_back(s.bytes_a_frame);
+    last.push_back(s.last_frame_bytes);
     frames.push_back(s.frames);
     seconds.push_back(s.seconds);
   }
   const double fps = rate.empty() ? 0 : median(rate);
   std::printf("| 8. vxhost term: frames a second, %s (%.0f frames in %.2f s) | %s | %.1f | — | — | ≤ 25 | %s |\n", what,
               median(frames), median(seconds), what[0] == 'd' ? "1 page" : "10^5", fps, fps <= 25.5 ? "yes" : "**no**");
-  std::printf("| 8. vxhost term: KB a frame, %s | %s | %.1f | — | — | — | — |\n", what, what[0] == 'd' ? "1 page" : "10^5",
-              median(size) / 1024);
+  std::printf("| 8. vxhost term: KB a frame, %s (the last, whole picture: %.1f KB) | %s | %.1f | — | — | — | — |\n", what,
+              median(last) / 1024, what[0] == 'd' ? "1 page" : "10^5", median(size) / 1024);
 }
 
 }  // namespace
