@@ -196,7 +196,7 @@ struct TerminalScreen::Impl {
     picture.screen = screen_;
     picture.shown = screen_.blank() && last_drawn_ ? *last_drawn_ : screen_;
     picture.whole = view();
-    picture.whole_shown = picture.whole.blank() && last_view_ ? *last_view_ : picture.whole;
+    picture.whole_shown = screen_.blank() && last_view_ ? *last_view_ : picture.whole;
     return picture;
   }
 
@@ -472,13 +472,12 @@ struct TerminalScreen::Impl {
     }
   }
 
-  // Keep the whole screen before an erase, when something was drawn since
-  // the last one kept.
+  // Keep the whole screen before an erase of either plane, when it holds
+  // graphics and something was written since the last one kept.
   void snapshot_view() {
     if (!view_dirty_) return;
     view_dirty_ = false;
-    Screen whole = view();
-    if (!whole.blank()) last_view_ = std::move(whole);
+    if (!screen_.blank()) last_view_ = view();
   }
 
   // A number: optional sign, digits, an optional fraction.  The digits as
@@ -1063,7 +1062,7 @@ struct TerminalScreen::Impl {
   std::optional<Screen> last_drawn_;
   bool drawn_since_erase_ = false;  // a pixel was written since the last erase
   TextPlane text_;
-  std::optional<Screen> last_view_;  // the whole screen before the last erase that blanked it
+  std::optional<Screen> last_view_;  // the whole screen before the last erase of a drawing
   bool view_dirty_ = false;          // a pixel or a character was written since it was kept
   ReportRequest report_ = ReportRequest::None;
 };

@@ -34,8 +34,10 @@ struct RegisPicture {
   // it), the screen just before the erase that blanked it.
   Screen shown;
   // The same two with the text screen laid over the graphics: the whole
-  // screen as the user sees it.  The last one held anything when an erase
-  // of either plane left the screen blank at the end.
+  // screen as the user sees it.  When the graphics are blank at the end,
+  // the second is the whole screen just before the first erase (of text or
+  // graphics) of the last drawing, so that the text written after it, as
+  // the driver's closing messages, does not hide the picture.
   Screen whole;
   Screen whole_shown;
 };

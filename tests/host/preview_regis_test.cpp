@@ -315,10 +315,15 @@ TEST(TerminalText, ThePictureKeepsTheScreenBeforeTheEraseThatBlankedIt) {
   const auto p = render_regis(frame + "\x1b[2J" + regis("S(E)"));
   EXPECT_TRUE(p.whole.blank());
   EXPECT_EQ(p.whole_shown.lit, render_regis(frame).whole.lit);
-  // Text left after the erase is what is shown.
-  const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x");
-  EXPECT_EQ(q.whole_shown.lit, q.whole.lit);
+  // Text written after the erase does not hide the picture; a drawing does.
+  const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "Deferred Graphics turned off");
   EXPECT_FALSE(q.whole.blank());
+  EXPECT_TRUE(q.whole_shown.lit == p.whole_shown.lit);
+  const auto r = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x" + regis("P[30,30]V[40,30]"));
+  EXPECT_TRUE(r.whole_shown.lit == r.whole.lit);
+  // Text alone is shown as it is at the end.
+  const auto t = render_regis("abc\x1b[2Jdef");
+  EXPECT_TRUE(t.whole_shown.lit == t.whole.lit);
 }
 
 // Pieces of a stream give the picture of the whole, and graphics are drawn
