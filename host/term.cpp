@@ -231,7 +231,7 @@ class Session {
     const auto deadline = Clock::now() + attributes_wait;
     while (!facts_.attributes && Clock::now() < deadline) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-      if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0) read_user();
+      if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0 && !read_user()) break;
       if (stop_signal != 0) return false;
     }
     if (!facts_.attributes) {
@@ -327,7 +327,7 @@ class Session {
   // ---- the session ----
 
   void loop() {
-    bool master_open = true;
+    bool master_open = true, user_open = true;
     std::optional<Clock::time_point> ended;  // when COMMAND ended
     auto last_output = Clock::now();
     for (;;) {
@@ -342,7 +342,7 @@ class Session {
       if (input_.pending()) shorten(lone_escape_wait);
       if (ended) shorten(std::chrono::duration_cast<milliseconds>(last_output + drain_silence - now));
 
-      struct pollfd fds[2] = {{0, POLLIN, 0}, {master_open ? master_ : -1, POLLIN, 0}};
+      struct pollfd fds[2] = {{user_open ? 0 : -1, POLLIN, 0}, {master_open ? master_ : -1, POLLIN, 0}};
       if (!to_child_.empty() && master_open) fds[1].events |= POLLOUT;
       struct timespec ts {};
       if (timeout.count() >= 0) ts = {static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
@@ -370,7 +370,12 @@ class Session {
           else if (fds[1].revents & (POLLHUP | POLLERR)) master_open = false;
         }
         if (fds[1].revents & POLLOUT) flush_to_child();
-        if (fds[0].revents & POLLIN) read_user();
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !read_user()) {
+          // The user's terminal is gone: COMMAND is hung up on, as a
+          // terminal that closes does.
+          user_open = false;
+          if (child_ > 0) ::kill(-child_, SIGHUP);
+        }
       }
       if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) handle(input_.flush());
       if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame();
@@ -412,11 +417,14 @@ class Session {
     }
   }
 
-  void read_user() {
+  // False at the end of the user's input.
+  bool read_user() {
     char buf[4096];
     const ssize_t n = ::read(0, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
     for (const InputEvent& e : input_.parse(std::string_view(buf, static_cast<std::size_t>(n)))) handle(e);
+    return true;
   }
 
   void handle(const std::vector<InputEvent>& events) {
