@@ -222,18 +222,18 @@ class Session {
   // ---- before COMMAND starts ----
 
   // Ask for the primary device attributes (and, on the way, whether mouse
-  // reports in pixels are known and how large a character cell is); unless
-  // --sixel, wait for the attributes and check that they list sixel
-  // graphics (4).
+  // reports in pixels are known and how large a character cell is), wait
+  // for them (the other answers come first) and check that they list sixel
+  // graphics (4).  With --sixel the wait is short and the answer not checked.
   bool ask_terminal() {
     write_all(1, "\x1b[?1016$p\x1b[16t\x1b[c");
-    if (options_.sixel) return true;
-    const auto deadline = Clock::now() + attributes_wait;
+    const auto deadline = Clock::now() + (options_.sixel ? attributes_wait / 4 : attributes_wait);
     while (!facts_.attributes && Clock::now() < deadline) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0 && !read_user()) break;
       if (stop_signal != 0) return false;
     }
+    if (options_.sixel) return true;
     if (!facts_.attributes) {
       message_ =
           "vxhost term: the terminal did not answer the device attributes request (ESC [ c); "
