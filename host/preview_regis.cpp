@@ -247,7 +247,7 @@ struct TerminalScreen::Impl {
         return quoted_end(i_) != std::string::npos;
       case '@':
         if (i_ + 1 >= s_.size()) return false;
-        return s_[i_ + 1] != ':' || s_.find(";", i_ + 2) != std::string::npos ||
+        return s_[i_ + 1] != ':' || s_.find("@;", i_ + 2) != std::string::npos ||
                s_.find(esc, i_ + 2) != std::string::npos;
       default:
         return true;
