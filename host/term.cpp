@@ -200,8 +200,13 @@ class Session {
     to_child_ += early_input_;
     loop();
     // What the stream left unfinished, and the last picture if it has not
-    // been sent, within the frame rate still.
+    // been sent, within the frame rate still; a cross-hair nobody answers
+    // any more goes.
     screen_.finish();
+    if (locating_) {
+      locating_ = false;
+      dirty_ = true;
+    }
     if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
