@@ -85,6 +85,7 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
       {"motion, then a right click reported in pixels", "\x1b[?1016;2$y", "\x1b[<35;300;300M\x1b[<2;121;81M",
        "locate: q 120 399 key 51"},
       {"an unknown key is ignored, Return gives no position", "", "\x1b[15~\r", "key -1"},
+      {"Ctrl-C gives no position either", "", "\x03", "key -1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
