@@ -16,7 +16,8 @@ void usage() {
       "       vxhost preview pcl IN OUT.png    picture of a LaserJet file\n"
       "       vxhost demo OUTDIR               run the built-in sample\n"
       "       vxhost term [--sixel] [--] COMMAND [ARG...]\n"
-      "                                        run COMMAND on a VT240 screen drawn in sixel\n",
+      "                                        run COMMAND on a VT240 screen drawn in sixel\n"
+      "       vxhost --version                 print the version\n",
       stderr);
 }
 
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
   }
   const vxhost::Args args(argv + 2, argv + argc);
   const char* cmd = argv[1];
+  if (std::strcmp(cmd, "--version") == 0 && args.empty()) {
+    std::printf("vxhost %s\n", VX_VERSION);
+    return 0;
+  }
   try {
     if (std::strcmp(cmd, "run") == 0) return vxhost::cmd_run(args);
     if (std::strcmp(cmd, "play") == 0) return vxhost::cmd_play(args);
