@@ -58,8 +58,9 @@ void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
     return;
   }
   DevicePoint b = to_device(x[0], y[0]);
-  // A vector continues from the pen only after a segment drawn unchanged;
-  // after a report the ReGIS string has been closed and needs a new move.
+  // A vector continues from the pen after any segment that was drawn: a
+  // clipped one ends with its own move and vector, so the string is open
+  // again.  Only a rejected segment leaves the next one to start with a move.
   bool pen_at_b = false;
   for (int k = 1; k < n; ++k) {
     const DevicePoint a = b;
@@ -73,7 +74,7 @@ void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
       zflshz();
       zobdsz("Lines", x[k], y[k]);
       if (c.ncl > 0) move_and_draw(c);
-      pen_at_b = false;
+      pen_at_b = c.ncl > 0;
     }
   }
   bgrp(bg_last_x) = x[n - 1];
