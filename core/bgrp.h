@@ -17,11 +17,6 @@ extern std::array<float, kBgrpSize> g_bgrp;
 // Element i (1-based).  Callers pass valid indices; amdiff filters host input.
 inline float& bgrp(int i) { return g_bgrp[static_cast<std::size_t>(i - 1)]; }
 
-// int(bgrp(i)): truncation toward zero, as every integer reader does.
-inline int bgrp_int(int i) { return static_cast<int>(bgrp(i)); }
-
-inline bool bgrp_index_valid(int i) { return i >= 1 && i <= kBgrpSize; }
-
 // Element names used by the driver.
 inline constexpr int bg_last_x = 6;
 inline constexpr int bg_last_y = 7;

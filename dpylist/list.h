@@ -26,10 +26,6 @@ DisplayList* get_displaylist();
 // was current.
 std::unique_ptr<DisplayList> set_displaylist(std::unique_ptr<DisplayList> list);
 
-// A new list holding copies of every entry of list, in order; null when list
-// is null or empty.
-std::unique_ptr<DisplayList> copy_displaylist(const DisplayList* list);
-
 // Releases every entry of list (through freeentry) and the list itself.
 // Taking ownership means the current list can be deleted only after it has
 // been set aside with set_displaylist.  Returns 0.

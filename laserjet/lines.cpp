@@ -197,8 +197,6 @@ void hplj_zseekz(float x, float y) {
   lj.cur_y = p.y;
 }
 
-void ljseek(float x, float y) { hplj_zseekz(x, y); }
-
 void hplj_zlinez(float x, float y) {
   const Dot p = lj_to_dots(x, y);
   lj_draw_line(lj.cur_x, lj.cur_y, p.x, p.y);

@@ -13,7 +13,6 @@ namespace vx {
 
 // Moves and lines in device coordinates.
 void hplj_zseekz(float x, float y);
-void ljseek(float x, float y);
 void hplj_zlinez(float x, float y);
 
 // Polyline and filled polygon of n user points (the symbol routines' pair).

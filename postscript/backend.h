@@ -102,7 +102,6 @@ void ps_reset_pen();
 void ps_string(const char* bytes, int n, int room = 0);
 void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
-void ps_zejecz();
 
 // The bounding box of the fitted region in whole points: int(x0), int(y0),
 // int(x1) + 1, int(y1) + 1, held inside the int range whatever the region.

@@ -206,12 +206,6 @@ int ps_init(const float* params, int n) {
   return 1;
 }
 
-void ps_zejecz() {
-  get_pscplot_context();
-  ps_end_path(0);
-  ps_zflshz();
-}
-
 void ps_zflshz() {
   get_pscplot_context();
   ps_end_path(0);

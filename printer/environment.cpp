@@ -73,11 +73,6 @@ const char* env_method() {
   return nullptr;
 }
 
-const char* env_postscript_print_command() {
-  const char* value = std::getenv("VX_POSTSCRIPT_PRINT_COMMAND");
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
 const char* env_laserjet_print_command() {
   const char* value = std::getenv("VX_LASERJET_PRINT_COMMAND");
   return value != nullptr && value[0] != '\0' ? value : nullptr;

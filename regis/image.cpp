@@ -13,14 +13,9 @@ namespace vx {
 namespace {
 
 // The number of levels an image is divided into.
-struct ImageState {
-  int n_colors = 6;
-};
-ImageState image_state;
+constexpr int kImageLevels = 6;
 
 }  // namespace
-
-void setncl(int n) { image_state.n_colors = n; }
 
 void fillrect(int x0, int y0, int x1, int y1) {
   // Back to host coordinates; the 0.5 cancels the rounding of zpolyz.
@@ -45,7 +40,7 @@ void zimagz(std::span<const float> x, std::span<const float> y, std::span<const 
       static_cast<std::size_t>(ny) > y.size()) {
     return;
   }
-  const ImageRange range = image_range(zlow, zhigh, image_state.n_colors);
+  const ImageRange range = image_range(zlow, zhigh, kImageLevels);
   const float saved_colour = bgrp(bg_colour);
   const std::vector<int> bx = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
   const std::vector<int> by = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));

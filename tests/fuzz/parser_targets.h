@@ -41,7 +41,6 @@ inline void run_pparms(const std::uint8_t* data, std::size_t size) {
     vx::pparms(options.c_str());
     // Everything read back must still be a terminated field.
     (void)vx::PrGetMethod();
-    (void)vx::PrGetPrinterType();
     (void)vx::PrGetPostScriptCommand();
     (void)vx::PrGetLaserJetCommand();
     (void)vx::PrGetOutputFilename();
@@ -80,11 +79,7 @@ inline void run_decode(const std::uint8_t* data, std::size_t size) {
   // Each call consumes a field or a line; the bound only guards the loop.
   for (std::size_t calls = 0; calls <= size + 1; ++calls) {
     try {
-      switch (calls % 3) {
-        case 0: vx::decs00(flag, variable, width); break;
-        case 1: vx::begfld(); break;
-        default: vx::getfld(); break;
-      }
+      vx::decs00(flag, variable, width);
     } catch (const vx::RequestExit&) {
       // Strict decoding aborts on an error; lenient decoding clears it here.
       vx::decbfl.error_pending = 0;

@@ -66,16 +66,6 @@ TEST_F(ZimagzTest, ConstantImageUsesTheMiddleLevel) {
                             "PpP[0,5]");
 }
 
-TEST_F(ZimagzTest, NColorsSetsTheNumberOfLevels) {
-  setncl(3);
-  const std::vector<float> z{0.0f, 10.0f};
-  StderrCapture err;
-  zimagz(x_, y_, z, 3, 2, 2, 10.0f, 0.0f, -9.0f);  // exchanged range, levels 1 and 3
-  setncl(6);
-  EXPECT_EQ(err.text(), rect(0, 5, 10, 15, "W(S1)") + rect(10, 5, 20, 15, "W(S'-')") + kEsc +
-                            "PpP[0,5]");
-}
-
 TEST_F(ZimagzTest, CountsThatDoNotMatchTheArraysNeverReadPastThem) {
   const std::vector<float> z{0.0f, 0.0f, 0.0f};
   StderrCapture err;
