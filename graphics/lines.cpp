@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "graphics/clip_box.h"
 #include "graphics/graphics.h"
 #include "graphics/units.h"
 #include "regis/regis.h"
@@ -58,12 +59,26 @@ void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
     return;
   }
   DevicePoint b = to_device(x[0], y[0]);
+  // Segments whose ends are both well inside pass the clipper unchanged, so
+  // they skip it; each end is tested once.
+  const std::array<float, 2> xlim{bgrp(bg_clip_xmin), bgrp(bg_clip_xmax)};
+  const std::array<float, 2> ylim{bgrp(bg_clip_ymin), bgrp(bg_clip_ymax)};
+  const ClipBox box(xlim, ylim);
+  bool b_inside = box.well_inside(b.x, b.y);
   // A vector continues from the pen only after a segment drawn unchanged;
   // after a report the ReGIS string has been closed and needs a new move.
   bool pen_at_b = false;
   for (int k = 1; k < n; ++k) {
     const DevicePoint a = b;
+    const bool a_inside = b_inside;
     b = to_device(x[k], y[k]);
+    b_inside = box.well_inside(b.x, b.y);
+    if (a_inside && b_inside) {
+      if (!pen_at_b) zseekz(rnd(a.x), rnd(a.y));
+      zlinez(rnd(b.x), rnd(b.y));
+      pen_at_b = true;
+      continue;
+    }
     const Clipped c = clip_segment(a, b);
     if (c.ncl == 0) {
       if (!pen_at_b) zseekz(rnd(c.x[0]), rnd(c.y[0]));

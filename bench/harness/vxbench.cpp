@@ -7,6 +7,7 @@
 // standard error.
 //
 //   vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH] [--only CASE]
+//           [--sink null|pipe]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,6 +47,7 @@ struct Config {
   std::string scratch = "/tmp";
   std::string driver = VXREGIS_PATH;
   std::string only;  // one case by its word, empty for all
+  std::string sink;  // "null" or "pipe": the terminal case on one sink only
 };
 Config cfg;
 
@@ -301,6 +303,7 @@ void bench_round_trip() {
 
 void bench_terminal() {
   for (Sink sink : {Sink::Null, Sink::Pipe}) {
+    if (!cfg.sink.empty() && cfg.sink != (sink == Sink::Null ? "null" : "pipe")) continue;
     for (long n : sizes()) {
       const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
       progress(std::string("terminal ") + where + " " + std::to_string(n));
@@ -832,9 +835,11 @@ int main(int argc, char** argv) {
       std::free(full);
     } else if (a == "--only" && i + 1 < argc) {
       cfg.only = argv[++i];
+    } else if (a == "--sink" && i + 1 < argc) {
+      cfg.sink = argv[++i];
     } else {
       std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
-                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred]\n");
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred] [--sink null|pipe]\n");
       return 2;
     }
   }
