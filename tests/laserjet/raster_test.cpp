@@ -299,26 +299,34 @@ struct ReferenceWalk {
 
 TEST_F(Raster, LinesLeavingTheBitmapWalkAsIfWhole) {
   // The walk skips the stretches off the bitmap; dots and dashes must come
-  // out as if every step had been taken.
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> xs(-300, 900), ys(-300, 1100);
-  ReferenceWalk ref;
-  vx::lj_set_line_type(3);
-  for (int k = 0; k < 400; ++k) {
-    const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
-    ref.dots.clear();
-    ref.line(x0, y0, x1, y1);
-    vx::lj_draw_line(x0, y0, x1, y1);
-    ASSERT_EQ(static_cast<std::size_t>(vx::lj.dash_pos), ref.pos) << x0 << "," << y0 << " " << x1 << "," << y1;
-    DotSet on_page;
-    for (const auto& d : ref.dots)
-      if (d.first >= 0 && d.first < 600 && d.second >= 0 && d.second <= 794) on_page.insert(d);
-    std::size_t set = 0;
-    for (std::uint8_t byte : vx::lj.bitmap) set += static_cast<std::size_t>(std::popcount(byte));
-    ASSERT_EQ(set, on_page.size()) << x0 << "," << y0 << " " << x1 << "," << y1;
-    for (const auto& d : on_page) {
-      ASSERT_TRUE(vx::lj_dot(d.first, d.second)) << d.first << "," << d.second;
-      vx::lj_clear_dot(d.first, d.second);
+  // out as if every step had been taken, dashed or solid, on either page.
+  for (const auto& [line_type, landscape] : {std::pair{3, false}, std::pair{1, false}, std::pair{1, true}}) {
+    vx::lj_drop_page();
+    start(75, landscape);
+    const int w = vx::lj_x_end(), h = vx::lj_y_end();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> xs(-300, w + 300), ys(-300, h + 300);
+    ReferenceWalk ref;
+    if (line_type == 1) ref.pattern = {1};
+    vx::lj_set_line_type(line_type);
+    for (int k = 0; k < 400; ++k) {
+      const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
+      ref.dots.clear();
+      ref.line(x0, y0, x1, y1);
+      vx::lj_draw_line(x0, y0, x1, y1);
+      if (line_type != 1) {
+        ASSERT_EQ(static_cast<std::size_t>(vx::lj.dash_pos), ref.pos) << x0 << "," << y0 << " " << x1 << "," << y1;
+      }
+      DotSet on_page;
+      for (const auto& d : ref.dots)
+        if (d.first >= 0 && d.first < w && d.second >= 0 && d.second < h) on_page.insert(d);
+      std::size_t set = 0;
+      for (std::uint8_t byte : vx::lj.bitmap) set += static_cast<std::size_t>(std::popcount(byte));
+      ASSERT_EQ(set, on_page.size()) << x0 << "," << y0 << " " << x1 << "," << y1;
+      for (const auto& d : on_page) {
+        ASSERT_TRUE(vx::lj_dot(d.first, d.second)) << d.first << "," << d.second;
+        vx::lj_clear_dot(d.first, d.second);
+      }
     }
   }
 }
