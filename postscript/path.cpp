@@ -37,6 +37,13 @@ bool is_rectangle(const std::vector<RasterPoint>& p) {
   return vertical_first || horizontal_first;
 }
 
+// A path that has grown past the host's limit is stroked and continued from
+// its current point.  A limit of 0 or below is no limit: ending the path
+// there would leave the next relative step without a current point.
+void cut_long_path() {
+  if (ps_par.path_limit > 0) ps_end_path(ps_par.path_limit);
+}
+
 }  // namespace
 
 float ps_device_x(float x) {
@@ -63,7 +70,7 @@ namespace {
 
 // "a op\n" or "a b op\n": the path operators' text, formatted here rather
 // than through the stream's printf, since a path writes one for every point.
-void put_operator(PsStream& out, std::initializer_list<long> operands, char op) {
+void put_operator(OutputFile& out, std::initializer_list<long> operands, char op) {
   char text[2 * 21 + 4];
   char* p = text;
   for (long v : operands) {
@@ -92,7 +99,7 @@ void pen_move(float x, float y) {
     put_operator(ps_out(), {ps.current.x, ps.current.y}, 'm');
   }
   ++pen.count;
-  ps_end_path(ps_par.path_limit);
+  cut_long_path();
   pen.moved = 1;
   pen.lost = 0;
 }
@@ -106,7 +113,7 @@ void pen_line(float x, float y) {
   }
   ps_rel_step();
   ++pen.count;
-  ps_end_path(ps_par.path_limit);
+  cut_long_path();
   pen.moved = 0;
   pen.lost = 0;
 }
@@ -114,7 +121,7 @@ void pen_line(float x, float y) {
 }  // namespace
 
 void ps_rel_step() {
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   const long dx = static_cast<long>(ps.current.x) - ps.previous.x;
   const long dy = static_cast<long>(ps.current.y) - ps.previous.y;
   if (dx == 0) {
