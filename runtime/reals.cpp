@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/encode.h"
@@ -305,13 +306,16 @@ struct SignificanceSteps {
 };
 const SignificanceSteps kSteps;
 
-// A field being built: columns from 0, blank where nothing was put.
+// A field being built: columns from 0, blank where nothing was put (and
+// blank beyond its length, so that it can be copied whole).
 struct Field {
-  char text[48];
+  static constexpr int kSize = 48;
+  char text[kSize];
   int len = 0;
+  Field() { std::memset(text, ' ', sizeof text); }
   void put(char c) { text[len++] = c; }
   void pad_to(int col) {
-    while (len < col) text[len++] = ' ';
+    if (len < col) len = col;
   }
   // The magnitude digits of i, "-" first when negative, right-justified.
   void put_int_right(unsigned i, bool negative, int width) {
@@ -448,7 +452,14 @@ void encr00(float value, int width, int decimals, int notation) {
     Field f;
     if (free_field(f, value)) {
       linecol::skip(1);
-      linecol::put_block(f.text, f.len);
+      if (kLineColumns - encbfl >= Field::kSize) {
+        // The whole buffer in one fixed-size copy: what lies past the
+        // field's length is blank, as the line is there.
+        std::memcpy(encbfc + encbfl, f.text, Field::kSize);
+        encbfl += f.len;
+      } else {
+        linecol::put_block(f.text, f.len);
+      }
       return;
     }
   }
