@@ -33,6 +33,22 @@ float scale_down(float a, int e) {
   return static_cast<float>(static_cast<double>(a) / std::pow(10.0, e));
 }
 
+// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
+// guess e at the exponent: a / 10^e, then brought into range by tens.
+void normalise(float a, int e, float& mantissa, int& exponent) {
+  float m = scale_down(a, e);
+  while (m >= 10.0f) {
+    m /= 10.0f;
+    ++e;
+  }
+  while (m < 1.0f) {
+    m *= 10.0f;
+    --e;
+  }
+  mantissa = m;
+  exponent = e;
+}
+
 // 0.5 * 10^-d, the rounding term at the d-th decimal.
 float half_unit(int d) {
   if (d >= 0 && d < 10) return 0.5f / kPow10[d];
@@ -79,17 +95,9 @@ void zpowrz(float value, float& mantissa, int& exponent) {
   const float l = std::log10(a);
   int e = static_cast<int>(l);
   if (l < 0.0f) --e;
-  float m = scale_down(a, e);
-  while (m >= 10.0f) {
-    m /= 10.0f;
-    ++e;
-  }
-  while (m < 1.0f) {
-    m *= 10.0f;
-    --e;
-  }
+  float m = 0.0f;
+  normalise(a, e, m, exponent);
   mantissa = value < 0.0f ? -m : m;
-  exponent = e;
 }
 
 void zrrepz(float value, int& nint, int& ndec, int& nsig) {
@@ -278,20 +286,7 @@ int first_exponent(float a) {
 }
 
 // zpowrz for a finite a > 0.
-void decompose(float a, float& mantissa, int& exponent) {
-  int e = first_exponent(a);
-  float m = scale_down(a, e);
-  while (m >= 10.0f) {
-    m /= 10.0f;
-    ++e;
-  }
-  while (m < 1.0f) {
-    m *= 10.0f;
-    --e;
-  }
-  mantissa = m;
-  exponent = e;
-}
+void decompose(float a, float& mantissa, int& exponent) { normalise(a, first_exponent(a), mantissa, exponent); }
 
 // 1, 0.1, 0.01, ... as zrrepz forms them, one multiplication at a time.
 struct SignificanceSteps {
