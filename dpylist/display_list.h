@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "core/bgrp.h"
-#include "dpylist/display_entry.h"
+#include "records/display_entry.h"
 
 namespace vx {
-
-// Scratch copy of the live block kept by the new-page handling and replays.
-extern std::array<float, kBgrpSize> saved_params;
 
 // The recorders of the drawing requests keep the arrays they are given as
 // the entry's own: a caller that passes its buffers by moving them (the

@@ -5,7 +5,7 @@
 #include <list>
 #include <memory>
 
-#include "dpylist/display_entry.h"
+#include "records/display_entry.h"
 
 namespace vx {
 

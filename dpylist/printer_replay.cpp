@@ -4,11 +4,11 @@
 #include <type_traits>
 
 #include "core/diag.h"
-#include "dpylist/replay_dispatch.h"
+#include "core/saved_params.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/refresh.h"
-#include "dpylist/saved_params.h"
+#include "dpylist/replay_dispatch.h"
 #include "laserjet/laserjet.h"
 #include "postscript/postscript.h"
 #include "regis/regis.h"

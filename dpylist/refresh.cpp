@@ -1,13 +1,13 @@
 // refresh_display: the page drawn again on the terminal from the display list.
-#include "dpylist/replay_dispatch.h"
 #include "dpylist/refresh.h"
+#include "dpylist/replay_dispatch.h"
 
 #include <type_traits>
 
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
-#include "dpylist/saved_params.h"
 #include "graphics/graphics.h"
 #include "regis/image.h"
 #include "regis/regis.h"
@@ -43,7 +43,7 @@ void draw_entry(const TerminalTarget& target, DisplayEntry& entry) {
       amdiff(record.changes, record.n);
       silence_messages();
     } else if constexpr (std::is_same_v<R, ParSetEntry>) {
-      load_snapshot(record);
+      load_block(record.values, record.n);
       silence_messages();
     } else if constexpr (std::is_same_v<R, BrushEntry>) {
       if (refresh_state.redisplay_brush != 0) target.brush(record, kRedrawMode);

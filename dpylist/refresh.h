@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "dpylist/entries.h"
+#include "records/entries.h"
 
 namespace vx {
 

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "dpylist/display_entry.h"
+#include "records/display_entry.h"
 
 namespace vx {
 

@@ -38,7 +38,6 @@ void zzpltz();
 void spmarz(float m1, float m2, float m3, float m4);
 void spptyz(const char* type);
 void mxpltz();
-void pbegnz(std::span<const float> list, int n);
 void defltz();
 void zrdszz();
 

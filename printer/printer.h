@@ -1,5 +1,5 @@
 // Printgraph control: environment, paper sizes, file naming, the printer
-// parameter accessors, the option string and the printgraph request.
+// parameter accessors and the option string.
 #pragma once
 
 #include <string>
@@ -48,9 +48,5 @@ int pparms(const char* options);
 void save_pparms();
 void restore_pparms();
 void print_pparms();
-
-// The printgraph request.
-int zsavez(const char* options);
-void to_printer(const char* options);
 
 }  // namespace vx

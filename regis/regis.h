@@ -15,6 +15,8 @@ struct Vt125Common {
 extern Vt125Common vt125com;
 
 void zparmz(std::span<const float> p, int n);
+// Device initialisation: the terminal's set-up, then the library defaults.
+void pbegnz(std::span<const float> list, int n);
 void ivt125();
 void ivt240();
 void zseekz(int ix, int iy);

@@ -39,10 +39,10 @@
 #include <string>
 
 #include "core/bgrp.h"
-#include "core/command_loop.h"
 #include "core/diag.h"
 #include "core/interrupt.h"
 #include "core/pipe.h"
+#include "core/saved_params.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
@@ -54,6 +54,7 @@
 #include "regis/regis.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
+#include "server/command_loop.h"
 
 extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* fd);
 

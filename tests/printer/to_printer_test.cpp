@@ -5,6 +5,7 @@
 #include "printer/params.h"
 #include "printer/printer.h"
 #include "printer_fixture.h"
+#include "server/printgraph.h"
 
 namespace vx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "capture.h"
 #include "core/bgrp.h"
-#include "dpylist/entries.h"
+#include "records/entries.h"
 #include "regis/image.h"
 #include "regis/regis.h"
 

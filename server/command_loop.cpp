@@ -1,4 +1,4 @@
-#include "core/command_loop.h"
+#include "server/command_loop.h"
 
 #include <unistd.h>
 
@@ -16,8 +16,6 @@
 #include "core/diag.h"
 #include "core/interrupt.h"
 #include "core/pipe.h"
-#include "core/ps_params.h"
-#include "core/request_reader.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "graphics/graphics.h"
@@ -26,6 +24,9 @@
 #include "regis/image.h"
 #include "regis/input.h"
 #include "regis/regis.h"
+#include "server/printgraph.h"
+#include "server/ps_params.h"
+#include "server/request_reader.h"
 
 namespace vx {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "dpylist/entries.h"
+#include "records/entries.h"
 
 namespace vx {
 

@@ -11,6 +11,7 @@
 #include "postscript/postscript.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "server/printgraph.h"
 
 namespace vx {
 
