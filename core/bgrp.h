@@ -97,18 +97,4 @@ inline constexpr int bg_symbol_size = 128;
 // skipped and an odd count ignores the last index.
 void amdiff(std::span<const float> pairs, int n);
 
-// The same walk with a hook run for every pair that was stored; the printer
-// back-ends use it for their own pair-applying routines.
-template <class OnPair>
-void apply_pairs(std::span<const float> pairs, int n, OnPair on_pair) {
-  const int limit = n < static_cast<int>(pairs.size()) ? n : static_cast<int>(pairs.size());
-  for (int i = 0; i + 1 < limit; i += 2) {
-    const float raw = pairs[static_cast<std::size_t>(i)];
-    if (!(raw >= 1.0f && raw < static_cast<float>(kBgrpSize + 1))) continue;
-    const int k = static_cast<int>(raw);
-    bgrp(k) = pairs[static_cast<std::size_t>(i + 1)];
-    on_pair(k);
-  }
-}
-
 }  // namespace vx

@@ -11,6 +11,7 @@
 
 #include "core/bgrp.h"
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
 #include "laserjet/row_runs.h"
@@ -181,8 +182,8 @@ void hplj_zwrapz() {
 void hplj_zflshz() { lj.out.flush(); }
 
 void hplj_amdiff(std::span<const float> pairs, int n) {
-  apply_pairs(pairs, n, [](int) {});
-  bgrp(bg_message_control) = -1.0f;
+  amdiff(pairs, n);
+  silence_messages();
 }
 
 void hplj_zbrshz() { dmstat("Cannot draw brushing display on the LaserJet."); }

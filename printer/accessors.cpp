@@ -5,6 +5,7 @@
 // built-in default, each as its comment says.
 #include <cstring>
 
+#include "core/registry.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 
@@ -18,10 +19,6 @@ struct AccessorState {
 };
 AccessorState accessor_state;
 
-// The method names PrSetMethod accepts, in the order they are matched.
-constexpr const char* kMethods[] = {"laserjet", "postscript", "sun_rasterfile", "X10_screendump",
-                                    "X11_screendump"};
-
 bool postscript_method() { return std::strcmp(PrGetMethod(), "postscript") == 0; }
 
 }  // namespace
@@ -32,13 +29,10 @@ int PrSetMethod(const char* name) {
     g_printer->method.clear();
     return 1;
   }
-  for (const char* method : kMethods) {
-    if (std::strncmp(name, method, 3) == 0) {
-      copy_field(g_printer->method, method);
-      return 1;
-    }
-  }
-  return 0;
+  const Backend* method = find_backend(name, 3);
+  if (method == nullptr) return 0;
+  copy_field(g_printer->method, method->name);
+  return 1;
 }
 
 // Unset: the environment's method, else "postscript"; stored once found.

@@ -89,7 +89,8 @@ TEST_F(DisplayListTest, RecordersCopyArgumentsExactly) {
   dlinsz({}, {}, 0);
   dtextz(0.25f, 0.75f, "abc", 3, 0.5f);
   const std::vector<float> z{7, 8};
-  dimagz(x, y, z, 3, 2, 2, 0.0f, 1.0f, -9.0f);
+  dimagz({.x = x, .y = y, .z = z, .nx = 3, .ny = 2, .nz = 2, .zlow = 0.0f, .zhigh = 1.0f,
+          .missing = -9.0f});
 
   EXPECT_EQ(types(), (std::vector<int>{DL_LINES, DL_LINES, DL_TEXT, DL_IMAGE}));
   auto it = get_displaylist()->entries.begin();
@@ -140,7 +141,8 @@ struct SpinFixture {
 
 TEST_F(DisplayListTest, SpinRecordSignExtendsAxisAndOwnsZeroPlot) {
   SpinFixture f;
-  SpinEntry& spin = dspinz(f.data, 2, 3, 6, f.col_offsets, f.col_text, '\xff', f.sel, 1);
+  SpinEntry& spin = dspinz({.data = f.data, .nr = 2, .nc = 3, .clen = 6, .col_offsets = f.col_offsets,
+                            .col_text = f.col_text, .axis = '\xff', .sel = f.sel, .flag = 1});
   ASSERT_EQ(types(), std::vector<int>{DL_SPIN});
   EXPECT_EQ(&spin, std::get<std::unique_ptr<SpinEntry>>(get_displaylist()->entries.back().payload).get());
   EXPECT_EQ(*spin.axis, -1);
@@ -167,8 +169,10 @@ TEST_F(DisplayListTest, SpinRecordSignExtendsAxisAndOwnsZeroPlot) {
 TEST_F(DisplayListTest, BrushRecordCopiesEveryField) {
   SpinFixture f;
   f.work = {3, 4};
-  BrushEntry& b = dbrshz(f.data, 2, 3, 11, 12, 6, 4, f.col_offsets, f.col_text, f.row_offsets,
-                         f.row_text, f.work, f.sel, 0, 1);
+  BrushEntry& b = dbrshz({.data = f.data, .nr = 2, .nc = 3, .bp1 = 11, .bp2 = 12, .clen = 6,
+                          .rlen = 4, .col_offsets = f.col_offsets, .col_text = f.col_text,
+                          .row_offsets = f.row_offsets, .row_text = f.row_text, .work = f.work,
+                          .sel = f.sel, .sel_count = 0, .flag = 1});
   EXPECT_EQ(b.data, f.data);
   EXPECT_EQ(std::vector<int>({*b.nr, *b.nc, *b.bp1, *b.bp2, *b.clen, *b.rlen, *b.sel_count, *b.flag}),
             (std::vector<int>{2, 3, 11, 12, 6, 4, 0, 1}));

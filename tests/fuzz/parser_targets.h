@@ -22,6 +22,7 @@
 #include "printer/printer.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
+#include "server/backends.h"
 #include "tests/fuzz/quiet_stderr.h"
 
 namespace vxfuzz {
@@ -36,6 +37,7 @@ inline void run_pparms(const std::uint8_t* data, std::size_t size) {
   vx::g_reply_fd = g_quiet.null_fd;
   const std::string options(as_text(data, size));
   *vx::g_printer = vx::CurrentPrinterParameters{};
+  vx::install_driver_backends();
   try {
     vx::save_pparms();
     vx::pparms(options.c_str());

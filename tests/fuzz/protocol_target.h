@@ -46,7 +46,7 @@
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
-#include "dpylist/refresh.h"
+#include "dpylist/replay.h"
 #include "laserjet/discard.h"
 #include "postscript/discard.h"
 #include "printer/params.h"

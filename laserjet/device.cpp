@@ -1,0 +1,42 @@
+#include "laserjet/device.h"
+
+#include "laserjet/laserjet.h"
+#include "laserjet/raster.h"
+#include "laserjet/stroke_font.h"
+
+namespace vx {
+
+namespace {
+LaserJetDevice the_page;
+}  // namespace
+
+Device& laserjet_device() { return the_page; }
+
+void LaserJetDevice::seek(DevicePoint p) { hplj_zseekz(p.x, p.y); }
+void LaserJetDevice::line(DevicePoint p) { hplj_zlinez(p.x, p.y); }
+void LaserJetDevice::character(char c, float angle) { hplj_zptchz(c, angle); }
+void LaserJetDevice::flush() { hplj_zflshz(); }
+
+void LaserJetDevice::lines(const PathView& path) { hplj_zlinsz(path.x, path.y, path.n); }
+void LaserJetDevice::segments(const SegmentsView& s) {
+  hplj_zsegsz(s.x1, s.y1, s.x2, s.y2, s.n);
+}
+void LaserJetDevice::points(const PathView& path) { hplj_zpntsz(path.x, path.y, path.n); }
+void LaserJetDevice::polygon(const PathView& path) { hplj_zpolyz(path.x, path.y, path.n); }
+void LaserJetDevice::text(const TextView& t) { hplj_ztextz(t.x, t.y, t.text, t.n, t.adj); }
+void LaserJetDevice::image(const ImageView& m) {
+  hplj_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, m.zlow, m.zhigh, m.missing);
+}
+
+void LaserJetDevice::brush(BrushEntry&, int) { hplj_zbrshz(); }
+void LaserJetDevice::spin(SpinEntry&, int) { hplj_zspinz(); }
+
+bool LaserJetDevice::begin_page(std::span<const float> block, int n) {
+  return hplj_init(block.data(), n) != 0;
+}
+
+void LaserJetDevice::abandon() { hplj_abandon(); }
+
+void LaserJetDevice::wrap_up() { hplj_zwrapz(); }
+
+}  // namespace vx
