@@ -5,10 +5,9 @@
 
 #include "core/bgrp.h"
 #include "graphics/bounds.h"
-#include "graphics/graphics.h"
+#include "graphics/draw.h"
 #include "graphics/reports.h"
 #include "graphics/units.h"
-#include "regis/regis.h"
 #include "runtime/encode.h"
 
 namespace vx {
@@ -51,13 +50,16 @@ void zcsizz() {
   bgrp(bg_char_fraction) = m / smaller(fig_w, fig_h);
 }
 
-void ztextz(float x, float y, const char* text, int n, float adj) {
+void place_text(Device& dev, const TextView& t) {
+  const float x = t.x, y = t.y, adj = t.adj;
+  const char* text = t.text;
+  const int n = t.n;
   const float mx = (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev);
   const float my = (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev);
   const ReferenceBounds bounds = reference_bounds(mx, my);
 
   if (n < 1) {
-    zflshz();
+    dev.flush();
     zerrpz("ztextz", "Number of characters not positive");
     return;
   }
@@ -100,18 +102,17 @@ void ztextz(float x, float y, const char* text, int n, float adj) {
   bool reported = false;
   for (int k = 0; k < n; ++k) {
     const float step = static_cast<float>(k);
-    const int ix = trunc_to_int(ref_x + step * ddx + 0.5f);
-    const int iy = trunc_to_int(ref_y + step * ddy + 0.5f);
-    if (bounds.contain(ix, iy)) {
-      zseekz(ix, iy);
-      zptchz(text[k], bgrp(bg_char_angle));
+    const DevicePoint p{ref_x + step * ddx, ref_y + step * ddy};
+    if (bounds.contain(rnd(p.x), rnd(p.y))) {
+      dev.seek(p);
+      dev.character(text[k], bgrp(bg_char_angle));
     } else if (!reported) {
       reported = true;
-      zflshz();
+      dev.flush();
       ztobdz(text, n, x1 + step * bgrp(bg_char_box_x), y1 + step * bgrp(bg_char_box_y));
     }
   }
-  zflshz();
+  dev.flush();
 }
 
 void ztobdz(const char* text, int n, float x, float y) {

@@ -281,8 +281,6 @@ void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
   }
 }
 
-void ljlins(std::span<const float> x, std::span<const float> y, int n) { hplj_zlinsz(x, y, n); }
-
 void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                  std::span<const float> y1, int n) {
   n = std::min({n, static_cast<int>(x0.size()), static_cast<int>(y0.size()), static_cast<int>(x1.size()),

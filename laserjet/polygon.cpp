@@ -330,6 +330,4 @@ void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   ras_FillPolygon({n, vertices}, pattern);
 }
 
-void ljpoly(std::span<const float> x, std::span<const float> y, int n) { hplj_zpolyz(x, y, n); }
-
 }  // namespace vx

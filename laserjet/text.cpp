@@ -5,8 +5,9 @@
 #include <string>
 
 #include "core/bgrp.h"
+#include "graphics/draw.h"
 #include "graphics/graphics.h"
-#include "graphics/symbols.h"
+#include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 #include "laserjet/stroke_font.h"
@@ -112,7 +113,7 @@ void hplj_zptchz(char ch, float angle) {
 void ljmark(std::span<const float> x, std::span<const float> y, int n, int s) {
   // Twice the terminal's symbol, independent of the character expansion.
   const float size = 0.8f * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
-  mark_symbols(x, y, n, s, SymbolRoutines{ljlins, ljpoly, size});
+  mark_symbols(laserjet_device(), {x, y, n}, s, {size, false});
 }
 
 void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {

@@ -115,8 +115,6 @@ void ps_zseekz(float x, float y);
 void ps_zlinez(float x, float y);
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon);
-void pslins(std::span<const float> x, std::span<const float> y, int n);
-void pspoly(std::span<const float> x, std::span<const float> y, int n);
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
 void next_character_position(double x, double y, int n, double adj);
 

@@ -185,10 +185,6 @@ void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   ps_path(x, y, n, "F", "b", 1);
 }
 
-void pslins(std::span<const float> x, std::span<const float> y, int n) { ps_zlinsz(x, y, n); }
-
-void pspoly(std::span<const float> x, std::span<const float> y, int n) { ps_zpolyz(x, y, n); }
-
 void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                std::span<const float> y1, int n) {
   ps_begin_page();

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/symbols.h"
+#include "graphics/draw.h"
 #include "postscript/backend.h"
+#include "postscript/device.h"
 #include "postscript/postscript.h"
 
 namespace vx {
 
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s) {
-  const SymbolRoutines routines{pslins, pspoly, 0.4f * bgrp(bg_char_height_in)};
-  mark_symbols(x, y, n, s, routines);
+  mark_symbols(postscript_device(), {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), false});
 }
 
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {

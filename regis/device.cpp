@@ -1,9 +1,7 @@
 #include "regis/device.h"
 
-#include "graphics/graphics.h"
-#include "graphics/units.h"
+#include "graphics/draw.h"
 #include "regis/image.h"
-#include "regis/regis.h"
 
 namespace vx {
 
@@ -11,18 +9,13 @@ namespace {
 RegisDevice the_terminal;
 }  // namespace
 
-Device& regis_device() { return the_terminal; }
+RegisDevice& regis_device() { return the_terminal; }
 
-void RegisDevice::seek(DevicePoint p) { zseekz(rnd(p.x), rnd(p.y)); }
-void RegisDevice::line(DevicePoint p) { zlinez(rnd(p.x), rnd(p.y)); }
-void RegisDevice::character(char c, float angle) { zptchz(c, angle); }
-void RegisDevice::flush() { zflshz(); }
-
-void RegisDevice::lines(const PathView& path) { zlinsz(path.x, path.y, path.n); }
-void RegisDevice::segments(const SegmentsView& s) { zsegsz(s.x1, s.y1, s.x2, s.y2, s.n); }
-void RegisDevice::points(const PathView& path) { zpntsz(path.x, path.y, path.n); }
+void RegisDevice::lines(const PathView& path) { draw_polyline(*this, path); }
+void RegisDevice::segments(const SegmentsView& s) { draw_segments(*this, s); }
+void RegisDevice::points(const PathView& path) { mark_points(*this, path); }
 void RegisDevice::polygon(const PathView& path) { zpolyz(path.x, path.y, path.n); }
-void RegisDevice::text(const TextView& t) { ztextz(t.x, t.y, t.text, t.n, t.adj); }
+void RegisDevice::text(const TextView& t) { place_text(*this, t); }
 void RegisDevice::image(const ImageView& m) {
   zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, m.zlow, m.zhigh, m.missing);
 }
@@ -34,5 +27,27 @@ void RegisDevice::wrap_up() { zwrapz(); }
 bool RegisDevice::newly_exposed() { return vx::newly_exposed() != 0; }
 void RegisDevice::dim() { dim_display(); }
 void RegisDevice::undim() { undim_display(); }
+
+// The library's terminal entry points.
+void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
+  draw_polyline(the_terminal, {x, y, n});
+}
+
+void zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
+            std::span<const float> y1, int n) {
+  draw_segments(the_terminal, {x0, y0, x1, y1, n});
+}
+
+void zpntsz(std::span<const float> x, std::span<const float> y, int n) {
+  mark_points(the_terminal, {x, y, n});
+}
+
+void ztextz(float x, float y, const char* text, int n, float adj) {
+  place_text(the_terminal, {x, y, text, n, adj});
+}
+
+void dmarkz(std::span<const float> x, std::span<const float> y, int n, int s) {
+  mark_symbols(the_terminal, {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), true});
+}
 
 }  // namespace vx

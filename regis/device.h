@@ -1,18 +1,21 @@
-// The terminal as a device: the ReGIS primitives and the graphics library's
-// drawing on them.
+// The terminal as a device: the ReGIS primitives, and the library's drawing
+// algorithms running on them.
 #pragma once
 
 #include "core/device.h"
+#include "graphics/units.h"
+#include "regis/regis.h"
 
 namespace vx {
 
 class RegisDevice final : public Device {
  public:
   DevicePolicy policy() const override { return {true, true, Precision::Single}; }
-  void seek(DevicePoint p) override;
-  void line(DevicePoint p) override;
-  void character(char c, float angle) override;
-  void flush() override;
+  // The terminal addresses whole device units: points are rounded.
+  void seek(DevicePoint p) override { zseekz(rnd(p.x), rnd(p.y)); }
+  void line(DevicePoint p) override { zlinez(rnd(p.x), rnd(p.y)); }
+  void character(char c, float angle) override { zptchz(c, angle); }
+  void flush() override { zflshz(); }
   void lines(const PathView& path) override;
   void segments(const SegmentsView& s) override;
   void points(const PathView& path) override;
@@ -28,6 +31,6 @@ class RegisDevice final : public Device {
   void undim() override;
 };
 
-Device& regis_device();
+RegisDevice& regis_device();
 
 }  // namespace vx
