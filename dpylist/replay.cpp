@@ -1,8 +1,8 @@
 #include "dpylist/replay.h"
 
-#include <algorithm>
 #include <type_traits>
 
+#include "core/counts.h"
 #include "core/diag.h"
 #include "core/saved_params.h"
 #include "dpylist/list.h"
@@ -54,8 +54,7 @@ bool replay_entry(Device& dev, DisplayEntry& entry) {
       } else {
         // The printer loads the snapshot itself as it begins the page; it
         // is given no more values than the entry holds.
-        const int n = std::min(record.n, static_cast<int>(record.values.size()));
-        return dev.begin_page(record.values, n);
+        return dev.begin_page(record.values, count_within(record.n, {record.values.size()}));
       }
     } else if constexpr (std::is_same_v<R, BrushEntry>) {
       if (kind == Replay::Print || refresh_state.redisplay_brush != 0) dev.brush(record, kReplayMode);

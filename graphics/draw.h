@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/device.h"
 #include "graphics/clip_box.h"
 #include "graphics/graphics.h"
@@ -35,12 +36,6 @@ struct ClippedSegment {
 };
 ClippedSegment clip_segment(DevicePoint a, DevicePoint b);
 
-// n, or fewer when the caller's arrays hold fewer points.
-inline int usable_count(int n, std::size_t a, std::size_t b) {
-  const std::size_t held = std::min(a, b);
-  return n > 0 && static_cast<std::size_t>(n) > held ? static_cast<int>(held) : n;
-}
-
 // A polyline: every segment transformed, clipped and drawn; a segment that
 // leaves the clip rectangle is reported (on a device that reports).
 // bgrp(6), bgrp(7) become the last point.  Dev is the device's own type, so
@@ -49,7 +44,7 @@ template <class Dev>
 void draw_polyline(Dev& dev, const PathView& path) {
   const DevicePolicy policy = dev.policy();
   const std::span<const float> x = path.x, y = path.y;
-  const int n = usable_count(path.n, x.size(), y.size());
+  const int n = count_within(path.n, {x.size(), y.size()});
   if (n < 2) {
     dev.flush();
     if (policy.reports) zerrpz("zlinsz", "Needs at least 2 points");
@@ -106,7 +101,7 @@ void draw_polyline(Dev& dev, const PathView& path) {
 template <class Dev>
 void draw_segments(Dev& dev, const SegmentsView& s) {
   const DevicePolicy policy = dev.policy();
-  const int n = usable_count(usable_count(s.n, s.x1.size(), s.y1.size()), s.x2.size(), s.y2.size());
+  const int n = count_within(s.n, {s.x1.size(), s.y1.size(), s.x2.size(), s.y2.size()});
   if (n < 1) {
     dev.flush();
     if (policy.reports) zerrpz("zsegsz", "Number of points not positive");

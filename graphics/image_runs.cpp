@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "core/counts.h"
 #include "core/diag.h"
 #include "core/truncate.h"
 
@@ -29,8 +30,7 @@ int image_level(float v, const ImageRange& range, float missing) {
 }
 
 std::vector<int> image_boundaries(std::span<const float> v, int n, float offset, float scale) {
-  const std::size_t count =
-      n > 0 ? std::min(static_cast<std::size_t>(n), v.size()) : std::size_t{0};
+  const auto count = static_cast<std::size_t>(count_within(n, {v.size()}));
   std::vector<int> out = alloc_array<int>(static_cast<long>(count));
   for (std::size_t i = 0; i < count; ++i) {
     out[i] = trunc_to_int(static_cast<double>(offset) +

@@ -64,7 +64,7 @@ void mark_characters(Device& dev, std::span<const float> x, std::span<const floa
 
 void mark_points(Device& dev, const PathView& path) {
   const std::span<const float> x = path.x, y = path.y;
-  const int n = usable_count(path.n, x.size(), y.size());
+  const int n = count_within(path.n, {x.size(), y.size()});
   if (n < 1) {
     dev.flush();
     zerrpz("zpntsz", "Number of points not positive");

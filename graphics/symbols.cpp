@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 
 namespace vx {
 
@@ -105,7 +106,7 @@ void mark_symbols(Device& dev, const PathView& path, int s, const SymbolStyle& s
   h.hx = h.rx / 2.0f;
   h.hy = h.ry / 2.0f;
 
-  const std::size_t points = std::min({static_cast<std::size_t>(n > 0 ? n : 0), x.size(), y.size()});
+  const auto points = static_cast<std::size_t>(count_within(n, {x.size(), y.size()}));
   const Symbol& symbol = kSymbols[static_cast<std::size_t>(s)];
   std::array<float, 9> bx{}, by{};
   for (std::size_t k = 0; k < points; ++k) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "graphics/graphics.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
@@ -269,7 +270,7 @@ void hplj_zlinez(float x, float y) {
 }
 
 void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
-  n = std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  n = count_within(n, {x.size(), y.size()});
   if (n < 2) return;
   float bx = lj_device_x(x[0]), by = lj_device_y(y[0]);
   bool drawn = false;  // an inside segment continues from the previous one's end
@@ -283,8 +284,7 @@ void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
 
 void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                  std::span<const float> y1, int n) {
-  n = std::min({n, static_cast<int>(x0.size()), static_cast<int>(y0.size()), static_cast<int>(x1.size()),
-                static_cast<int>(y1.size())});
+  n = count_within(n, {x0.size(), y0.size(), x1.size(), y1.size()});
   for (int k = 0; k < n; ++k) {
     const auto i = static_cast<std::size_t>(k);
     clip_and_draw(lj_device_x(x0[i]), lj_device_y(y0[i]), lj_device_x(x1[i]), lj_device_y(y1[i]), false);

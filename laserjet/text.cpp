@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "graphics/draw.h"
 #include "graphics/graphics.h"
 #include "laserjet/device.h"
@@ -122,7 +123,7 @@ void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
     ljmark(x, y, n, c);
     return;
   }
-  n = std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  n = count_within(n, {x.size(), y.size()});
   for (int k = 0; k < n; ++k) {
     const float dx = lj_device_x(x[static_cast<std::size_t>(k)]);
     const float dy = lj_device_y(y[static_cast<std::size_t>(k)]);

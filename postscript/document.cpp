@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/counts.h"
 #include "core/diag.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
@@ -31,11 +32,6 @@ constexpr PrintMessages kPrintMessages = {
     "Possible error in executing that commmand (status=%d).",
     "Generated postscript file \"%s\".",
 };
-
-template <class T>
-int count_of(int n, const std::vector<T>& v) {
-  return std::clamp(n, 0, static_cast<int>(v.size()));
-}
 
 bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
 
@@ -191,7 +187,7 @@ int ps_init(const float* params, int n) {
     }
   }
   ps_par.pver_found = 0;
-  const int nprolog = count_of(ps_par.n_prolog, ps_par.prolog);
+  const int nprolog = count_within(ps_par.n_prolog, {ps_par.prolog.size()});
   for (int i = 0; i < nprolog; ++i) {
     if (has_pver(ps_par.prolog[static_cast<std::size_t>(i)])) ps_par.pver_found = 1;
   }

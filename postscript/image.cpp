@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/counts.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
@@ -46,8 +47,8 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
     zlo = zlo - 0.5f;
     zhi = zhi + 0.5f;
   }
-  nx = std::clamp(nx, 0, static_cast<int>(x.size()));
-  ny = std::clamp(ny, 0, static_cast<int>(y.size()));
+  nx = count_within(nx, {x.size()});
+  ny = count_within(ny, {y.size()});
   const int columns = nx - 1;
   const int rows = ny - 1;
   // An image without cells, or one that covers no area, draws nothing: its

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
@@ -20,11 +21,6 @@ namespace {
 // Raster coordinate of a device value: the shared saturating truncation,
 // with a NaN put at the origin rather than at the end of the int range.
 int raster_int(double v) { return std::isnan(v) ? 0 : trunc_to_int(v); }
-
-int usable(int n, std::size_t a, std::size_t b) {
-  const auto limit = static_cast<int>(std::min(a, b));
-  return std::clamp(n, 0, limit);
-}
 
 // Four or five raster corners forming an axis-aligned rectangle.
 bool is_rectangle(const std::vector<RasterPoint>& p) {
@@ -148,7 +144,7 @@ void ps_zlinez(float x, float y) {
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon) {
   ps_begin_page();
-  n = usable(n, x.size(), y.size());
+  n = count_within(n, {x.size(), y.size()});
   if ((n == 5 || (n == 4 && polygon)) && rect_op != nullptr && rect_op[0] != '\0') {
     std::vector<RasterPoint> corners;
     for (int i = 0; i < n; ++i) {
@@ -188,7 +184,7 @@ void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
 void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                std::span<const float> y1, int n) {
   ps_begin_page();
-  n = usable(usable(n, x0.size(), y0.size()), x1.size(), y1.size());
+  n = count_within(n, {x0.size(), y0.size(), x1.size(), y1.size()});
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     pen_move(ps_device_x(x0[k]), ps_device_y(y0[k]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/counts.h"
 #include "graphics/draw.h"
 #include "postscript/backend.h"
 #include "postscript/device.h"
@@ -22,7 +23,7 @@ void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
     psmark(x, y, n, c);
     return;
   }
-  n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));
+  n = count_within(n, {x.size(), y.size()});
   ps.pen.relative = 1;
   ps_out().put(c == '*' ? "/Bu Pu B\n" : "/Pc Pu B\n");
   ps_reset_pen();

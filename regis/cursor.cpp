@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "regis/input.h"
 #include "regis/regis.h"
@@ -185,8 +186,7 @@ int zquxyznw(int& ix, int& iy, int& key) {
 }
 
 void zrdpnz(std::span<float> x, std::span<float> y, int& count, int nmax) {
-  const long limit = std::min<long>({static_cast<long>(nmax), static_cast<long>(x.size()),
-                                     static_cast<long>(y.size())});
+  const long limit = count_within(nmax, {x.size(), y.size()});
   count = 0;
   for (long i = 0; i < limit; ++i) {
     int ix = 0;

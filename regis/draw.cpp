@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "regis/regis.h"
 #include "regis/sequences.h"
@@ -88,8 +89,7 @@ void zptchz(char ch, float angle) {
 void zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   // A polygon needs a first vertex to move to; a count beyond the arrays
   // stops at their end.
-  const long count = std::min<long>({static_cast<long>(n), static_cast<long>(x.size()),
-                                     static_cast<long>(y.size())});
+  const int count = count_within(n, {x.size(), y.size()});
   if (count < 1) return;
   std::vector<int> ix = alloc_array<int>(count);
   std::vector<int> iy = alloc_array<int>(count);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "graphics/image_runs.h"
 #include "regis/image.h"
 #include "regis/regis.h"
@@ -44,7 +45,7 @@ void zimagz(std::span<const float> x, std::span<const float> y, std::span<const 
   const float saved_colour = bgrp(bg_colour);
   const std::vector<int> bx = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
   const std::vector<int> by = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));
-  const std::size_t nvalues = std::min(static_cast<std::size_t>(std::max(nz, 0)), z.size());
+  const auto nvalues = static_cast<std::size_t>(count_within(nz, {z.size()}));
 
   for_each_image_run(z.first(nvalues), nx, ny, range, missing, [&](const ImageRun& run) {
     bgrp(bg_colour) = static_cast<float>(run.level);
