@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "core/saved_params.h"
 #include "laserjet/laserjet.h"
@@ -66,8 +67,7 @@ void lj_drop_page() {
 }
 
 int hplj_init(const float* params, int n) {
-  const int count = params == nullptr ? 0 : std::min(n, kBgrpSize);
-  for (int i = 0; i < count; ++i) bgrp(i + 1) = params[i];
+  if (params != nullptr) load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
 
   // A page set up and never wrapped up is dropped.
   if (lj.job_open) lj_drop_page();

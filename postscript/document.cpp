@@ -12,6 +12,7 @@
 
 #include "core/counts.h"
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "postscript/fonts.h"
@@ -145,8 +146,7 @@ int ps_init(const float* params, int n) {
                  static_cast<double>(r[3])));
     return 0;
   }
-  const int count = std::clamp(n, 0, kBgrpSize);
-  for (int i = 0; i < count; ++i) bgrp(i + 1) = params[i];
+  load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
   fill_printer_defaults();
 
   ps.fig_xminD = bgrp(bg_dev_xmin);
