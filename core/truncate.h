@@ -16,4 +16,8 @@ inline int trunc_to_int(F v) {
   return static_cast<int>(v);
 }
 
+// The same with NaN as 0: for coordinates and indices that must land on
+// the page or table rather than beyond it.
+inline int trunc_or_zero(double v) { return v != v ? 0 : trunc_to_int(v); }
+
 }  // namespace vx

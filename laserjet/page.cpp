@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/bgrp.h"
+#include "core/truncate.h"
 #include "printer/params.h"
 
 namespace vx {
@@ -61,12 +62,7 @@ int supported_rasters(int rasters) {
   return 75;
 }
 
-int lj_trunc(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+int lj_trunc(double v) { return trunc_or_zero(v); }
 
 int lj_round(double v) { return lj_trunc(v + 0.5); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/counts.h"
+#include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
@@ -23,18 +24,7 @@ constexpr long kHexLine = 254;
 // Colour index of one cell: 0 for a missing value, 1..ncol over the range.
 int colour_index(float value, float na, float zlo, float scale, int ncol) {
   if (value == na) return 0;
-  const double v = 1.0 + (static_cast<double>(value) - zlo) * scale;
-  int index = 0;
-  if (std::isnan(v)) {
-    index = 0;
-  } else if (v >= 2147483647.0) {
-    index = 2147483647;
-  } else if (v <= -2147483648.0) {
-    index = -2147483647 - 1;
-  } else {
-    index = static_cast<int>(v);
-  }
-  return std::min(index, ncol);
+  return std::min(trunc_or_zero(1.0 + (static_cast<double>(value) - zlo) * scale), ncol);
 }
 
 }  // namespace

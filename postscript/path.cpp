@@ -18,10 +18,6 @@ namespace vx {
 
 namespace {
 
-// Raster coordinate of a device value: the shared saturating truncation,
-// with a NaN put at the origin rather than at the end of the int range.
-int raster_int(double v) { return std::isnan(v) ? 0 : trunc_to_int(v); }
-
 // Four or five raster corners forming an axis-aligned rectangle.
 bool is_rectangle(const std::vector<RasterPoint>& p) {
   if (p.size() == 5 && !(p[4] == p[0])) return false;
@@ -53,7 +49,7 @@ float ps_device_y(float y) {
 RasterPoint ps_raster_of(float xd, float yd) {
   const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
   const double y = (static_cast<double>(yd) - ps.fig_yminD) / ps.fig_heightD * ps.fig_heightPS;
-  return {raster_int(x + 0.5), raster_int(y + 0.5)};
+  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
 }
 
 int ps_to_raster(float xd, float yd, int force) {
