@@ -10,6 +10,7 @@
 #include "core/bgrp.h"
 #include "core/counts.h"
 #include "core/device.h"
+#include "core/transform.h"
 #include "graphics/clip_box.h"
 #include "graphics/graphics.h"
 
@@ -18,14 +19,10 @@ namespace vx {
 // The block's transform to device units, read once for a run of points, in
 // the device's precision.
 struct DeviceMap {
-  float xs = bgrp(bg_x_scale), xo = bgrp(bg_x_offset), ys = bgrp(bg_y_scale), yo = bgrp(bg_y_offset);
+  Transform t = Transform::current();
   Precision precision = Precision::Single;
   DevicePoint operator()(float x, float y) const {
-    if (precision == Precision::Wide) {
-      return {static_cast<float>(static_cast<double>(x) * xs + xo),
-              static_cast<float>(static_cast<double>(y) * ys + yo)};
-    }
-    return {x * xs + xo, y * ys + yo};
+    return precision == Precision::Wide ? t.wide_point(x, y) : t.point(x, y);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/counts.h"
+#include "core/transform.h"
 #include "core/diag.h"
 #include "core/truncate.h"
 
@@ -33,8 +34,7 @@ std::vector<int> image_boundaries(std::span<const float> v, int n, float offset,
   const auto count = static_cast<std::size_t>(count_within(n, {v.size()}));
   std::vector<int> out = alloc_array<int>(static_cast<long>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = trunc_to_int(static_cast<double>(offset) +
-                         static_cast<double>(scale) * static_cast<double>(v[i]) + 0.5);
+    out[i] = rounded_axis(v[i], offset, scale);
   }
   return out;
 }

@@ -41,10 +41,9 @@ void mark_characters(Device& dev, std::span<const float> x, std::span<const floa
     dyo = (ox * std::sin(a) + oy * std::cos(a)) / bgrp(bg_raster_y);
   }
   const ReferenceBounds bounds = reference_bounds(dxo, dyo);
-  const float x_offset = bgrp(bg_x_offset) - dxo;
-  const float y_offset = bgrp(bg_y_offset) - dyo;
+  const Transform t = Transform::current().shifted(dxo, dyo);
   for (int k = 0; k < n; ++k) {
-    const DevicePoint p{x[k] * bgrp(bg_x_scale) + x_offset, y[k] * bgrp(bg_y_scale) + y_offset};
+    const DevicePoint p = t.point(x[k], y[k]);
     if (!bounds.contain(rnd(p.x), rnd(p.y))) {
       dev.flush();
       zobdsz("Points", x[k], y[k]);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
 #include "graphics/bounds.h"
 #include "graphics/draw.h"
 #include "graphics/reports.h"
@@ -84,8 +85,9 @@ void place_text(Device& dev, const TextView& t) {
   const float dxo = (ox * std::cos(c) - oy * std::sin(c)) / bgrp(bg_raster_x);
   const float dyo = (ox * std::sin(c) + oy * std::cos(c)) / bgrp(bg_raster_y);
 
-  const float ref_x = x1 * bgrp(bg_x_scale) + bgrp(bg_x_offset) - dxo;
-  float ref_y = y1 * bgrp(bg_y_scale) + bgrp(bg_y_offset) - dyo;
+  const Transform map = Transform::current();
+  const float ref_x = map.x(x1) - dxo;
+  float ref_y = map.y(y1) - dyo;
   const float ddx = dx * bgrp(bg_x_scale);
   float ddy = dy * bgrp(bg_y_scale);
 
@@ -95,8 +97,7 @@ void place_text(Device& dev, const TextView& t) {
     const float cell = std::fabs(bgrp(bg_char_height_dev) * e);
     ddy = cy >= 0.0f ? -cell : cell;
     y1 = y + ((1.0f - adj) * static_cast<float>(n) - 0.5f) * bgrp(bg_char_height_in) * cy;
-    ref_y = y1 * bgrp(bg_y_scale) + bgrp(bg_y_offset) -
-            bgrp(bg_char_height_dev) * e * (0.5f - bgrp(bg_char_ref_y));
+    ref_y = map.y(y1) - bgrp(bg_char_height_dev) * e * (0.5f - bgrp(bg_char_ref_y));
   }
 
   bool reported = false;

@@ -6,6 +6,7 @@
 
 #include "core/bgrp.h"
 #include "core/counts.h"
+#include "core/transform.h"
 #include "graphics/graphics.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
@@ -209,13 +210,9 @@ bool clip_and_draw(float ax, float ay, float bx, float by, bool pen_at_start) {
 
 }  // namespace
 
-float lj_device_x(float x) {
-  return static_cast<float>(static_cast<double>(x) * bgrp(bg_x_scale) + bgrp(bg_x_offset));
-}
+float lj_device_x(float x) { return Transform::current().wide_x(x); }
 
-float lj_device_y(float y) {
-  return static_cast<float>(static_cast<double>(y) * bgrp(bg_y_scale) + bgrp(bg_y_offset));
-}
+float lj_device_y(float y) { return Transform::current().wide_y(y); }
 
 int lj_map_line_type(int lt) {
   if (static_cast<unsigned>(lt) >= 9u) {

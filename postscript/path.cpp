@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/counts.h"
+#include "core/transform.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
@@ -38,13 +39,9 @@ void cut_long_path() {
 
 }  // namespace
 
-float ps_device_x(float x) {
-  return static_cast<float>(static_cast<double>(x) * bgrp(bg_x_scale) + bgrp(bg_x_offset));
-}
+float ps_device_x(float x) { return Transform::current().wide_x(x); }
 
-float ps_device_y(float y) {
-  return static_cast<float>(static_cast<double>(y) * bgrp(bg_y_scale) + bgrp(bg_y_offset));
-}
+float ps_device_y(float y) { return Transform::current().wide_y(y); }
 
 RasterPoint ps_raster_of(float xd, float yd) {
   const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;

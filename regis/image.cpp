@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
 #include "core/counts.h"
 #include "graphics/image_runs.h"
 #include "regis/image.h"
@@ -20,14 +21,11 @@ constexpr int kImageLevels = 6;
 
 void fillrect(int x0, int y0, int x1, int y1) {
   // Back to host coordinates; the 0.5 cancels the rounding of zpolyz.
-  const double xoff = bgrp(bg_x_offset);
-  const double xscale = bgrp(bg_x_scale);
-  const double yoff = bgrp(bg_y_offset);
-  const double yscale = bgrp(bg_y_scale);
-  const auto xa = static_cast<float>((x0 - 0.5 - xoff) / xscale);
-  const auto xb = static_cast<float>((x1 - 0.5 - xoff) / xscale);
-  const auto ya = static_cast<float>((y0 - 0.5 - yoff) / yscale);
-  const auto yb = static_cast<float>((y1 - 0.5 - yoff) / yscale);
+  const Transform t = Transform::current();
+  const auto xa = static_cast<float>(t.user_x(x0 - 0.5));
+  const auto xb = static_cast<float>(t.user_x(x1 - 0.5));
+  const auto ya = static_cast<float>(t.user_y(y0 - 0.5));
+  const auto yb = static_cast<float>(t.user_y(y1 - 0.5));
   const std::array<float, 4> xs{xa, xa, xb, xb};
   const std::array<float, 4> ys{ya, yb, yb, ya};
   zpolyz(xs, ys, 4);

@@ -1,11 +1,11 @@
 // Device set-up from the host's device parameters and the terminal's screen
 // addressing; the small queries and hooks of the device contract.
 #include "core/bgrp.h"
+#include "core/transform.h"
 #include "graphics/graphics.h"
 #include "regis/regis.h"
 #include "regis/sequences.h"
 #include "regis/terminal.h"
-#include "regis/units.h"
 #include "runtime/encode.h"
 
 namespace vx {

@@ -17,6 +17,7 @@
 #include "core/interrupt.h"
 #include "core/null_device.h"
 #include "core/pipe.h"
+#include "core/transform.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "graphics/graphics.h"
@@ -290,8 +291,9 @@ void serve_locator() {
     background_refusal("Error:  No graphic input in background\n");
   }
   bracket.close();
-  const double ux = (static_cast<double>(ix) - bgrp(bg_x_offset)) / bgrp(bg_x_scale);
-  const double uy = (static_cast<double>(iy) - bgrp(bg_y_offset)) / bgrp(bg_y_scale);
+  const Transform t = Transform::current();
+  const double ux = t.user_x(ix);
+  const double uy = t.user_y(iy);
   reply_ack();
   reply_real(static_cast<float>(ux));
   reply_real(static_cast<float>(uy));
