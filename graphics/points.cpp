@@ -29,17 +29,8 @@ void mark_characters(Device& dev, std::span<const float> x, std::span<const floa
                      char c) {
   const bool dot = c == '.';
   // From the centre of the expanded, turned cell to the reference point.
-  float dxo = 0.0f, dyo = 0.0f;
-  if (!dot) {
-    const float e = bgrp(bg_cex);
-    const float a = bgrp(bg_char_angle) * kRadiansPerDegree;
-    const float ox =
-        (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
-    const float oy =
-        (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
-    dxo = (ox * std::cos(a) - oy * std::sin(a)) / bgrp(bg_raster_x);
-    dyo = (ox * std::sin(a) + oy * std::cos(a)) / bgrp(bg_raster_y);
-  }
+  const DevicePoint o = dot ? DevicePoint{} : cell_reference_offset();
+  const float dxo = o.x, dyo = o.y;
   const ReferenceBounds bounds = reference_bounds(dxo, dyo);
   const Transform t = Transform::current().shifted(dxo, dyo);
   for (int k = 0; k < n; ++k) {

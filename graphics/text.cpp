@@ -76,14 +76,9 @@ void place_text(Device& dev, const TextView& t) {
   bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
   bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
 
-  // From the centre of the expanded, turned cell to the device's reference
-  // point, in device units.
   const float e = bgrp(bg_cex);
-  const float ox = (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
-  const float oy = (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
-  const float c = bgrp(bg_char_angle) * kRadiansPerDegree;
-  const float dxo = (ox * std::cos(c) - oy * std::sin(c)) / bgrp(bg_raster_x);
-  const float dyo = (ox * std::sin(c) + oy * std::cos(c)) / bgrp(bg_raster_y);
+  const DevicePoint o = cell_reference_offset();
+  const float dxo = o.x, dyo = o.y;
 
   const Transform map = Transform::current();
   const float ref_x = map.x(x1) - dxo;
