@@ -11,7 +11,7 @@
 
 namespace vx {
 
-ImageRange image_range(float zlow, float zhigh, int ncolors) {
+ImageRange ordered_range(float zlow, float zhigh, int steps) {
   ImageRange r;
   r.lo = zlow;
   r.hi = zhigh;
@@ -20,8 +20,12 @@ ImageRange image_range(float zlow, float zhigh, int ncolors) {
     r.lo -= 0.5f;
     r.hi += 0.5f;
   }
-  r.scale = static_cast<float>(ncolors - 1) / (r.hi - r.lo);
+  r.scale = static_cast<float>(steps) / (r.hi - r.lo);
   return r;
+}
+
+ImageRange image_range(float zlow, float zhigh, int ncolors) {
+  return ordered_range(zlow, zhigh, ncolors - 1);
 }
 
 int image_level(float v, const ImageRange& range, float missing) {

@@ -7,6 +7,7 @@
 
 #include "core/counts.h"
 #include "core/truncate.h"
+#include "graphics/image_runs.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
@@ -32,11 +33,12 @@ int colour_index(float value, float na, float zlo, float scale, int ncol) {
 void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                int nx, int ny, int /*nz*/, float& zlo, float& zhi, float na) {
   ps_begin_page();
-  if (zlo > zhi) std::swap(zlo, zhi);
-  if (zlo == zhi) {
-    zlo = zlo - 0.5f;
-    zhi = zhi + 0.5f;
-  }
+  const int ncol = ps_par.n_icolors;
+  // Values map onto the ncol colours; the corrected range goes back to the
+  // caller.
+  const ImageRange range = ordered_range(zlo, zhi, ncol);
+  zlo = range.lo;
+  zhi = range.hi;
   nx = count_within(nx, {x.size()});
   ny = count_within(ny, {y.size()});
   const int columns = nx - 1;
@@ -51,9 +53,8 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   const long height = static_cast<long>(hi.y) - lo.y;
   if (width == 0 || height == 0) return;
 
-  const int ncol = ps_par.n_icolors;
   const int digits = ncol < 16 ? 1 : 2;
-  const float scale = static_cast<float>(ncol) / (zhi - zlo);
+  const float scale = range.scale;
   const bool filler = digits == 1 && columns % 2 == 1;
   // Each row of samples is cut into lines of at most kHexLine digits.
   const long row_digits = static_cast<long>(columns) * digits + (filler ? 1 : 0);
