@@ -10,6 +10,7 @@
 #include "core/bgrp.h"
 #include "core/truncate.h"
 #include "printer/params.h"
+#include "printer/printer.h"
 
 namespace vx {
 
@@ -21,25 +22,14 @@ namespace {
 // and the edge arithmetic cannot overflow on absurd input.
 constexpr double kDotLimit = 1 << 28;
 
-struct PaperSize {
-  int code;
-  int portrait_w, portrait_h;
-  int landscape_w, landscape_h;
-};
-
-constexpr PaperSize kPapers[] = {
-    {2, 2400, 3240, 3180, 2450},   // letter
-    {3, 2400, 4140, 4080, 2450},   // legal
-    {26, 2338, 3449, 3389, 2388},  // A4
-};
+constexpr int kLetterCode = 2;
 
 }  // namespace
 
 PageGeometry page_geometry(int papersize, bool landscape) {
-  const PaperSize* paper = &kPapers[0];
-  for (const PaperSize& p : kPapers) {
-    if (p.code == papersize) paper = &p;
-  }
+  // Letter for a size the printer has no area for.
+  const PrintableArea* paper = printable_area(papersize);
+  if (paper == nullptr) paper = printable_area(kLetterCode);
   PageGeometry g;
   if (landscape) {
     g.top = 50;

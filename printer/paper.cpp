@@ -23,18 +23,20 @@ std::string normalise(const char* name) {
   return n;
 }
 
-// The PCL page size codes; the first entry of a code names it.
+// The PCL page size codes; the first entry of a code names it.  The sizes
+// the LaserJet can print on are given on the first entry of their code.
 struct PageCode {
   std::string_view name;
   int code;
   const char* paper;
+  PrintableArea area{};
 };
 constexpr PageCode kPageCodes[] = {
-    {"A", 2, "letter"},
-    {"A4", 26, "A4"},
+    {"A", 2, "letter", {2400, 3240, 3180, 2450}},
+    {"A4", 26, "A4", {2338, 3449, 3389, 2388}},
     {"C5", 91, "C5"},
     {"DL", 90, "DL"},
-    {"LEGAL", 3, "legal"},
+    {"LEGAL", 3, "legal", {2400, 4140, 4080, 2450}},
     {"EXECUTIVE", 1, "executive"},
     {"MONARCH", 80, "monarch"},
     {"COM10", 81, "com10"},
@@ -55,6 +57,13 @@ int paper_to_ljcode(const char* name, int& code) {
     }
   }
   return 0;
+}
+
+const PrintableArea* printable_area(int code) {
+  for (const PageCode& p : kPageCodes) {
+    if (p.code == code) return p.area.portrait_w > 0 ? &p.area : nullptr;
+  }
+  return nullptr;
 }
 
 int ljcode_to_paper(int code, char* name) {

@@ -19,6 +19,14 @@ inline constexpr int kPaperNameSize = 10;
 int paper_to_ljcode(const char* name, int& code);
 int ljcode_to_paper(int code, char* name);
 
+// The area a LaserJet prints on for a page size code, in 300 dpi dots, the
+// long side across in landscape; null for a code it has no size for.
+struct PrintableArea {
+  int portrait_w = 0, portrait_h = 0;
+  int landscape_w = 0, landscape_h = 0;
+};
+const PrintableArea* printable_area(int code);
+
 // File naming.  mktempx changes the template in place and returns it (or an
 // empty string); mktempseq returns the first free name, or an empty string.
 // Both only make names: the caller opens the file exclusively.
