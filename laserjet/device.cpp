@@ -1,5 +1,6 @@
 #include "laserjet/device.h"
 
+#include "graphics/draw.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 #include "laserjet/stroke_font.h"
@@ -17,10 +18,8 @@ void LaserJetDevice::line(DevicePoint p) { hplj_zlinez(p.x, p.y); }
 void LaserJetDevice::character(char c, float angle) { hplj_zptchz(c, angle); }
 void LaserJetDevice::flush() { hplj_zflshz(); }
 
-void LaserJetDevice::lines(const PathView& path) { hplj_zlinsz(path.x, path.y, path.n); }
-void LaserJetDevice::segments(const SegmentsView& s) {
-  hplj_zsegsz(s.x1, s.y1, s.x2, s.y2, s.n);
-}
+void LaserJetDevice::lines(const PathView& path) { draw_polyline(*this, path); }
+void LaserJetDevice::segments(const SegmentsView& s) { draw_segments(*this, s); }
 void LaserJetDevice::points(const PathView& path) { hplj_zpntsz(path.x, path.y, path.n); }
 void LaserJetDevice::polygon(const PathView& path) { hplj_zpolyz(path.x, path.y, path.n); }
 void LaserJetDevice::text(const TextView& t) { hplj_ztextz(t.x, t.y, t.text, t.n, t.adj); }

@@ -111,6 +111,9 @@ std::array<int, 4> ps_bounding_box();
 RasterPoint ps_raster_of(float xd, float yd);
 int ps_to_raster(float xd, float yd, int force);
 void ps_rel_step();
+// The pen's move and line on a page already begun (within one request).
+void ps_pen_move(float x, float y);
+void ps_pen_line(float x, float y);
 void ps_zseekz(float x, float y);
 void ps_zlinez(float x, float y);
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,

@@ -1,5 +1,6 @@
 #include "postscript/device.h"
 
+#include "graphics/draw.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 
@@ -11,12 +12,16 @@ PostScriptDevice the_document;
 
 Device& postscript_device() { return the_document; }
 
-void PostScriptDevice::seek(DevicePoint p) { ps_zseekz(p.x, p.y); }
-void PostScriptDevice::line(DevicePoint p) { ps_zlinez(p.x, p.y); }
+void PostScriptDevice::seek(DevicePoint p) { ps_pen_move(p.x, p.y); }
+void PostScriptDevice::line(DevicePoint p) { ps_pen_line(p.x, p.y); }
 void PostScriptDevice::flush() { ps_zflshz(); }
 
 void PostScriptDevice::lines(const PathView& path) { ps_zlinsz(path.x, path.y, path.n); }
-void PostScriptDevice::segments(const SegmentsView& s) { ps_zsegsz(s.x1, s.y1, s.x2, s.y2, s.n); }
+// Segments begin the page once; the pen then moves and draws on it.
+void PostScriptDevice::segments(const SegmentsView& s) {
+  ps_begin_page();
+  draw_segments(*this, s);
+}
 void PostScriptDevice::points(const PathView& path) { ps_zpntsz(path.x, path.y, path.n); }
 void PostScriptDevice::polygon(const PathView& path) { ps_zpolyz(path.x, path.y, path.n); }
 void PostScriptDevice::text(const TextView& t) { ps_ztextz(t.x, t.y, t.text, t.n, t.adj); }

@@ -10,6 +10,7 @@ class PostScriptDevice final : public Device {
   // Segments are not clipped (the page clips), nothing is reported, and the
   // transform is taken in double.
   DevicePolicy policy() const override { return {false, false, Precision::Wide}; }
+  // The pen on a page the calling request has begun.
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
   void character(char, float) override {}  // characters are marked by the prolog

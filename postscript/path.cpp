@@ -12,6 +12,7 @@
 #include "core/transform.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
+#include "postscript/device.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
 
@@ -124,6 +125,10 @@ void ps_rel_step() {
   }
 }
 
+void ps_pen_move(float x, float y) { pen_move(x, y); }
+
+void ps_pen_line(float x, float y) { pen_line(x, y); }
+
 void ps_zseekz(float x, float y) {
   ps_begin_page();
   pen_move(x, y);
@@ -176,14 +181,7 @@ void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
 
 void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                std::span<const float> y1, int n) {
-  ps_begin_page();
-  n = count_within(n, {x0.size(), y0.size(), x1.size(), y1.size()});
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    pen_move(ps_device_x(x0[k]), ps_device_y(y0[k]));
-    pen_line(ps_device_x(x1[k]), ps_device_y(y1[k]));
-  }
-  ps_zflshz();
+  postscript_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx
