@@ -1,11 +1,12 @@
-// A device that draws nothing: background mode, and tests.
+// A device that draws nothing: background mode, and the base of test
+// devices that watch a few of the members.
 #pragma once
 
 #include "core/device.h"
 
 namespace vx {
 
-class NullDevice final : public Device {
+class NullDevice : public Device {
  public:
   DevicePolicy policy() const override { return {}; }
   void seek(DevicePoint) override {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bgrp.h"
+#include "core/null_device.h"
 #include "graphics/draw.h"
 #include "graphics/terminal_block.h"
 
@@ -19,21 +20,10 @@ struct Stroke {
 std::vector<Stroke> g_strokes;
 
 // Every outline and fill the symbol rule asks for.
-class StrokeDevice final : public Device {
+class StrokeDevice final : public NullDevice {
  public:
-  DevicePolicy policy() const override { return {}; }
-  void seek(DevicePoint) override {}
-  void line(DevicePoint) override {}
-  void character(char, float) override {}
-  void flush() override {}
   void lines(const PathView& p) override { record(false, p); }
-  void segments(const SegmentsView&) override {}
-  void points(const PathView&) override {}
   void polygon(const PathView& p) override { record(true, p); }
-  void text(const TextView&) override {}
-  void image(const ImageView&) override {}
-  void brush(BrushEntry&, int) override {}
-  void spin(SpinEntry&, int) override {}
 
  private:
   static void record(bool filled, const PathView& p) {
