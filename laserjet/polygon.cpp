@@ -97,6 +97,48 @@ void clip_against(std::span<const Dot> in, std::vector<Dot>& out, int limit, Kee
   }
 }
 
+// The halftone's ink for the 16 dots X = 0..15 of scanline y, dot 0 in the
+// top bit: the tile repeats every 16 dots, so bitmap bytes of even index take
+// the upper half and bytes of odd index the lower.
+std::uint16_t halftone_row(const HalftoneTile& pattern, int y) {
+  std::uint16_t bits = 0;
+  for (int x = 0; x < 16; ++x)
+    if (lj_halftone_ink(pattern, x, y)) bits |= static_cast<std::uint16_t>(0x8000u >> x);
+  return bits;
+}
+
+// Dots from..to of scanline y, both on the page, in portrait: one bitmap row,
+// written a byte at a time.
+void fill_row(int y, int from, int to, const HalftoneTile& pattern) {
+  const std::uint16_t ink = halftone_row(pattern, y);
+  const std::uint8_t halves[2] = {static_cast<std::uint8_t>(ink >> 8), static_cast<std::uint8_t>(ink)};
+  std::uint8_t* row = lj.bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(lj.bytes_per_row);
+  const int first = from / 8, last = to / 8;
+  for (int b = first; b <= last; ++b) {
+    unsigned mask = 0xFFu;
+    if (b == first) mask &= 0xFFu >> (from % 8);
+    if (b == last) mask &= 0xFFu << (7 - to % 8);
+    std::uint8_t& byte = row[b];
+    byte = static_cast<std::uint8_t>((byte & ~mask) | (halves[b & 1] & mask));
+  }
+}
+
+// The same in landscape, where scanline y is bitmap column y and dot x lies
+// in row rows - x.
+void fill_column(int y, int from, int to, const HalftoneTile& pattern) {
+  const std::uint16_t ink = halftone_row(pattern, y);
+  const auto bpr = static_cast<std::size_t>(lj.bytes_per_row);
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (y % 8));
+  std::uint8_t* byte = lj.bitmap.data() + static_cast<std::size_t>(lj.rows - from) * bpr + static_cast<std::size_t>(y / 8);
+  for (int x = from; x <= to; ++x, byte -= bpr) {
+    if ((ink << (x & 15)) & 0x8000u) {
+      *byte |= mask;
+    } else {
+      *byte &= static_cast<std::uint8_t>(~mask);
+    }
+  }
+}
+
 }  // namespace
 
 const HalftoneTile& lj_halftone(int k) { return kHalftones[static_cast<std::size_t>(std::clamp(k, 0, 16))]; }
@@ -193,18 +235,17 @@ void lj_fill_scanline(int y, const HalftoneTile& pattern) {
     step(e);
   }
   if (fill.spans.size() % 2 != 0) fill.spans.push_back(fill.spans.back());
-  if (y < 0 || y >= lj_y_end()) return;
+  if (y < 0 || y >= lj_y_end() || lj.bitmap.empty()) return;
   const int x_end = lj_x_end();
   for (std::size_t k = 0; k + 1 < fill.spans.size(); k += 2) {
-    // Dots off the bitmap are ignored, so the span is walked on the page only.
+    // Dots off the bitmap are ignored, so the span is written on the page only.
     const int from = std::max(fill.spans[k], 0);
     const int to = std::min(fill.spans[k + 1], x_end - 1);
-    for (int x = from; x <= to; ++x) {
-      if (lj_halftone_ink(pattern, x, y)) {
-        lj_set_dot(x, y);
-      } else {
-        lj_clear_dot(x, y);
-      }
+    if (from > to) continue;
+    if (lj.landscape) {
+      fill_column(y, from, to, pattern);
+    } else {
+      fill_row(y, from, to, pattern);
     }
   }
 }

@@ -1,10 +1,17 @@
 // Row runs for the raster output.
 #include "laserjet/row_runs.h"
 
+#include <cstring>
+
 namespace vx {
 
 bool next_row_run(std::span<const std::uint8_t> row, std::size_t& pos, RowRun& run) {
   const std::size_t n = row.size();
+  // Blank stretches, most of a page, are skipped eight bytes at a time.
+  for (std::uint64_t word = 0; pos + 8 <= n; pos += 8) {
+    std::memcpy(&word, row.data() + pos, 8);
+    if (word != 0) break;
+  }
   while (pos < n && row[pos] == 0) ++pos;
   if (pos >= n) return false;
   run.start = pos;

@@ -214,6 +214,32 @@ TEST_F(Raster, FillsAreOpaqueHalftones) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(vx::lj_dot(x, y), (x + y) % 2 == 0) << x << "," << y;
 }
 
+// Spans start and end inside a byte, on byte boundaries, at the page's edges
+// and beyond them; each dot of a rectangle takes its halftone, and the dots
+// around it keep the background's, in both orientations.
+TEST_F(Raster, SpansWriteEachDotOfTheirRange) {
+  for (const bool landscape : {false, true}) {
+    vx::lj_drop_page();
+    start(75, landscape);
+    const int x_end = vx::lj_x_end();
+    const struct {
+      int x0, x1, y0, y1;
+    } rects[] = {{0, 0, 0, 0},   {3, 5, 2, 4},    {7, 8, 5, 9},       {5, 29, 14, 19},
+                 {8, 23, 1, 3},  {-20, 3, 20, 22}, {x_end - 11, x_end + 50, 3, 6}, {9, 9, 30, 33}};
+    for (const auto& r : rects) {
+      SCOPED_TRACE(testing::Message() << (landscape ? "landscape " : "portrait ") << r.x0 << ".." << r.x1);
+      fill({{-100, 0}, {x_end + 100, 0}, {x_end + 100, 40}, {-100, 40}}, 5);
+      fill({{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}}, 11);
+      for (int y = 0; y <= 40; ++y) {
+        for (int x = std::max(0, r.x0 - 17); x <= std::min(x_end - 1, r.x1 + 17); ++x) {
+          const bool inside = x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+          ASSERT_EQ(vx::lj_dot(x, y), vx::lj_halftone_ink(vx::lj_halftone(inside ? 11 : 5), x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Raster, PolygonRequestUsesTheColourAndDeviceCoordinates) {
   vx::bgrp(vx::bg_colour) = 8;
   const float x[] = {0, 15, 15, 0};
