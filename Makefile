@@ -8,8 +8,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make libgtest-dev libpng-dev pkg-config
 TEST_PACKAGES := ghostscript
 BENCH_PACKAGES := libbenchmark-dev
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
+# `make fuzz`: seconds per target and processes per target.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 1
 
-.PHONY: all build deps test test-release test-asan demo bench clean
+.PHONY: all build deps test test-release test-asan demo bench fuzz clean
 
 all: build
 
@@ -45,5 +49,10 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	@bench/run $(BUILD)
 
+# Every fuzz target at once, for FUZZ_SECONDS, in FUZZ_WORKERS processes each.
+fuzz: deps
+	@scripts/ensure-packages $(FUZZ_PACKAGES)
+	VXFUZZ_SECONDS=$(FUZZ_SECONDS) VXFUZZ_WORKERS=$(FUZZ_WORKERS) scripts/fuzz-ci
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz out

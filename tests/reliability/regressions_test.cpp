@@ -73,10 +73,46 @@ INSTANTIATE_TEST_SUITE_P(Targets, ParserRegressions,
                                            ParserCase{"deferred_reader", vxfuzz::run_deferred_reader}),
                          [](const auto& info) { return std::string(info.param.target); });
 
+// An input's environment and stream behind a header that fails allocation
+// k (and with `sustained` every later one); a failure the input asked for
+// itself is replaced.
+std::vector<std::uint8_t> failing_at(const std::vector<std::uint8_t>& input, long k, bool sustained) {
+  const std::uint8_t* data = input.data();
+  std::size_t size = input.size();
+  vxfuzz::FailurePlan ignored;
+  const std::uint8_t env = vxfuzz::take_header(data, size, ignored) & 0x0f;
+  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(env | vxfuzz::kFailAllocation |
+                                                          (sustained ? vxfuzz::kSustainedFailure : 0)),
+                                static_cast<std::uint8_t>(k & 0xff), static_cast<std::uint8_t>(k >> 8)};
+  out.insert(out.end(), data, data + size);
+  return out;
+}
+
+// Serves each input as it is, then once for each allocation it makes with
+// that allocation failing, and once more with every allocation from there on
+// failing; notes each case before serving it.
+template <class Note>
+void serve_all(const std::vector<Input>& inputs, const Note& note) {
+  for (const Input& input : inputs) {
+    note(input.name);
+    // The number is two bytes of the header.
+    const long allocations = std::min(vxfuzz::protocol_run(input.bytes.data(), input.bytes.size()), 0x10000L);
+    for (long k = 0; k < allocations; ++k) {
+      for (const bool sustained : {false, true}) {
+        note(input.name + " with allocation " + std::to_string(k) + (sustained ? " and all later ones" : "") +
+             " failing");
+        const auto bytes = failing_at(input.bytes, k, sustained);
+        vxfuzz::protocol_run(bytes.data(), bytes.size());
+      }
+    }
+  }
+}
+
 // The request streams run in a child that jails itself as the fuzz target
 // does; it serves every input in one process, so state left by one input is
-// also exercised by the next.  The child's status tells whether all went well.
-TEST(ProtocolRegressions, EveryInputIsServedInTheJail) {
+// also exercised by the next.  No allocation failure may escape a request.
+// The child notes "done" at the end; its status tells whether all went well.
+TEST(ProtocolRegressions, EveryInputIsServedInTheJailWhereverMemoryRunsOut) {
   const auto inputs = inputs_of("protocol");
   ASSERT_FALSE(inputs.empty());
   const std::string root = vxtest::scratch_dir();
@@ -92,27 +128,28 @@ TEST(ProtocolRegressions, EveryInputIsServedInTheJail) {
         !fs::is_empty("/proc/self/map_files") || fs::exists("/proc/1"))
       ::_exit(4);
     const int out = ::open("/served", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (const Input& input : inputs) {
-      vxfuzz::protocol_run(input.bytes.data(), input.bytes.size());
-      const std::string line = input.name + "\n";
+    const auto note = [out](const std::string& text) {
+      const std::string line = text + "\n";
       if (::write(out, line.data(), line.size()) < 0) ::_exit(3);
+    };
+    try {
+      serve_all(inputs, note);
+    } catch (...) {
+      ::_exit(5);
     }
+    note("done");
     ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   std::ifstream served(log);
   std::string last, line;
-  int count = 0;
-  while (std::getline(served, line)) {
-    last = line;
-    ++count;
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "child killed by signal " << WTERMSIG(status) << " after " << last;
-  // 2: the jail could not be built; 4: it leaks a way out; other: a fault
-  // in the input after the last one served.
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "after " << (last.empty() ? "no input" : last);
-  EXPECT_EQ(count, static_cast<int>(inputs.size()));
+  while (std::getline(served, line)) last = line;
+  ASSERT_TRUE(WIFEXITED(status)) << "child killed by signal " << WTERMSIG(status) << " serving " << last;
+  // 2: the jail could not be built; 4: it leaks a way out; 5: an exception
+  // escaped the case noted last; other: a fault in that case.
+  EXPECT_EQ(WEXITSTATUS(status), 0) << (last.empty() ? "before any input" : "serving " + last);
+  EXPECT_EQ(last, "done");
   fs::remove_all(root);
 }
 
