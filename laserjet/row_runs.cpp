@@ -7,7 +7,7 @@ namespace vx {
 
 bool next_row_run(std::span<const std::uint8_t> row, std::size_t& pos, RowRun& run) {
   const std::size_t n = row.size();
-  // Blank stretches, most of a page, are skipped eight bytes at a time.
+  // Blank stretches are skipped eight bytes at a time.
   for (std::uint64_t word = 0; pos + 8 <= n; pos += 8) {
     std::memcpy(&word, row.data() + pos, 8);
     if (word != 0) break;
