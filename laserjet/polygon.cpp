@@ -129,12 +129,12 @@ void fill_column(int y, int from, int to, const HalftoneTile& pattern) {
   const std::uint16_t ink = halftone_row(pattern, y);
   const auto bpr = static_cast<std::size_t>(lj.bytes_per_row);
   const auto mask = static_cast<std::uint8_t>(0x80u >> (y % 8));
-  const auto keep = static_cast<std::uint8_t>(~mask);
-  std::array<std::uint8_t, 16> dot{};  // the column's bit for X mod 16
-  for (std::size_t i = 0; i < dot.size(); ++i)
-    if ((ink << i) & 0x8000u) dot[i] = mask;
+  const unsigned keep = ~mask & 0xFFu;
   std::uint8_t* byte = lj.bitmap.data() + static_cast<std::size_t>(lj.rows - from) * bpr + static_cast<std::size_t>(y / 8);
-  for (int x = from; x <= to; ++x, byte -= bpr) *byte = static_cast<std::uint8_t>((*byte & keep) | dot[x & 15]);
+  for (int x = from; x <= to; ++x, byte -= bpr) {
+    const unsigned ink_bit = (ink >> (15 - (x & 15))) & 1u;  // 0 or 1
+    *byte = static_cast<std::uint8_t>((*byte & keep) | (mask & (0u - ink_bit)));
+  }
 }
 
 }  // namespace
