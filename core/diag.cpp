@@ -60,11 +60,37 @@ const char* dmfmt(const char* fmt, ...) {
   return dmbuf;
 }
 
+std::string dmtext(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string text;
+  try {
+    if (n > 0) text.resize(static_cast<std::size_t>(n) + 1);
+  } catch (const std::bad_alloc&) {
+    va_end(again);
+    out_of_memory();
+  }
+  if (n > 0) {
+    std::vsnprintf(text.data(), text.size(), fmt, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
 void dmdiag(const char* msg) { message_line(msg); }
 void dmfatl(const char* msg) { message_line(msg); }
 void dmerro(const char* msg) { message_line(msg); }
 void dmprog(const char* msg) { message_line(msg); }
 void dmstat(const char* msg) { message_line(msg); }
+
+void report_write_error(const std::string& name, int error) {
+  dmerro(dmtext("Error writing '%s': %s", name.c_str(), std::strerror(error)).c_str());
+}
 
 void write_stderr(const char* text) { write_all(2, text, std::strlen(text)); }
 

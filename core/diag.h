@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,19 @@ extern char dmbuf[kDmbufSize];
 // printf into dmbuf; an over-long message is cut at the buffer's end.
 [[gnu::format(printf, 1, 2)]] const char* dmfmt(const char* fmt, ...);
 
+// printf into a string of its own, however long the values are.
+[[gnu::format(printf, 1, 2)]] std::string dmtext(const char* fmt, ...);
+
 // The five message routines: each writes "%s\n" to standard error.
 void dmdiag(const char* msg);
 void dmfatl(const char* msg);
 void dmerro(const char* msg);
 void dmprog(const char* msg);
 void dmstat(const char* msg);
+
+// "Error writing '<name>': <the system's reason>" for a file that could not
+// be written completely.
+void report_write_error(const std::string& name, int error);
 
 // Write raw text to standard error (no newline added), in one call.
 void write_stderr(const char* text);

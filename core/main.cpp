@@ -2,8 +2,10 @@
 // pipe on descriptor 15 and its reply pipe on descriptor 16.
 #include "core/command_loop.h"
 #include "core/interrupt.h"
+#include "core/startup.h"
 
 int main() {
+  vx::settle_descriptors();
   vx::init_signals();
   vx::command_loop();
   return 0;

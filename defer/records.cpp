@@ -6,6 +6,7 @@
 
 #include "core/bgrp.h"
 #include "defer/defer.h"
+#include "defer/output.h"
 #include "defer/writer_parts.h"
 #include "runtime/encode.h"
 
@@ -13,7 +14,12 @@ namespace vx {
 
 namespace deferred {
 
-void end_line() { prtfil(cdefer.dfunit); }
+void end_line() {
+  g_output.line(encbfc, encbfl);
+  encoder_reset();
+}
+
+void commit() { g_output.commit(); }
 
 void keyword(const char* word) { encs00(word, static_cast<int>(std::strlen(word)), 0); }
 
@@ -26,6 +32,7 @@ void keyword(const char* word, int n) {
 
 namespace {
 
+using deferred::commit;
 using deferred::end_line;
 using deferred::keyword;
 using deferred::writer_on;
@@ -47,6 +54,7 @@ void point_record(const char* word, std::span<const float> x, std::span<const fl
     enc_real(y[i]);
     end_line();
   }
+  commit();
 }
 
 // The index of a change when the file records it, 0 otherwise.
@@ -83,6 +91,7 @@ void wsegsz(std::span<const float> x1, std::span<const float> y1, std::span<cons
     enc_real(y2[i]);
     end_line();
   }
+  commit();
 }
 
 // The string line starts in column 1.  A string longer than the encoder's
@@ -98,6 +107,7 @@ void wtextz(float x, float y, const char* text, int n, float adj) {
   end_line();
   encs00(text, n, 0);
   end_line();
+  commit();
 }
 
 void wdiffz(std::span<const float> changes, int n) {
@@ -116,6 +126,7 @@ void wdiffz(std::span<const float> changes, int n) {
     enc_real(changes[i + 1]);
     end_line();
   }
+  commit();
 }
 
 // The whole recorded parameter state.  The count 150 is the record's own
@@ -132,6 +143,7 @@ void amset() {
       end_line();
     }
   }
+  commit();
 }
 
 }  // namespace vx

@@ -3,11 +3,16 @@
 // A frame is kept or dropped as a whole: dfmark is the file offset where the
 // current frame began, and dropping a frame moves the write position back to
 // it so the next records overwrite the frame.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include "core/bgrp.h"
 #include "core/diag.h"
 #include "defer/defer.h"
+#include "defer/output.h"
 #include "defer/writer_parts.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
@@ -18,6 +23,7 @@ DeferState cdefer;
 
 namespace {
 
+using deferred::commit;
 using deferred::end_line;
 using deferred::keyword;
 
@@ -50,20 +56,30 @@ void winitz() {
     std::fill_n(cdefer.dfflag + (g.first - 1), g.count, 1);
 }
 
-// After a failed open the writer is left off (mode 0, no file), so no later
-// record reaches any file until a "C" request opens one.
+// An existing file is opened for reading and writing and appended to; a
+// new file is created only when no file of that name exists, so a file
+// that cannot be opened so is never truncated.  After a failed open the
+// writer is left off (mode 0, no file), so no later record reaches any
+// file until a "C" request opens one.
 void wcopyz(int mode, const char* name, int) {
   if (cdefer.dfunit > 0) wclosz();
   cdefer.dfmode = mode;
   if (mode == 1) dmstat("Deferred Graphics on - ask about each frame");
   if (mode == 2) dmstat("Deferred Graphics on");
-  int fd = sopen(name, 2);
-  if (fd < 0) fd = sopen(name, 1);
+  std::string made = name;
+  int fd = name[0] != '\0' ? sopen(name, 2) : -1;
+  if (fd < 0 && (name[0] == '\0' || errno == ENOENT)) fd = ccreat_new(name, made);
   if (fd < 0) {
     cdefer.dfunit = 0;
     cdefer.dfmode = 0;
     dmerro("Error: Cannot open deferred graphics file");
     zzabt();
+  }
+  if (!deferred::g_output.start(fd, made)) {
+    ::close(fd);
+    cdefer.dfunit = 0;
+    cdefer.dfmode = 0;
+    out_of_memory();
   }
   cdefer.dfunit = fd;
   cdefer.dfmark = cseek(fd, 0, 2);
@@ -87,6 +103,7 @@ void wejecz() {
   if (wupdtz() == 0) {
     keyword("eject");
     end_line();
+    commit();
   } else {
     amset();
   }
@@ -101,9 +118,12 @@ void wclosz() {
     const int end = cseek(cdefer.dfunit, 0, 2);
     if (cur != end) {
       end_of_file_line();
+      if (!deferred::g_output.commit()) return;
       cseek(cdefer.dfunit, cur, 0);
       end_of_file_line();
+      if (!deferred::g_output.commit()) return;
     }
+    deferred::g_output.stop();
     cclose(cdefer.dfunit);
   }
   cdefer.dfunit = 0;

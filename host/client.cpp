@@ -158,6 +158,7 @@ void Driver::start(const DriverOptions& options) {
     for (const auto& name : options.env_unset) ::unsetenv(name.c_str());
     for (const auto& kv : options.env_set) ::putenv(const_cast<char*>(kv.c_str()));
     if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(126);
+    if (options.in_child) options.in_child();
     ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -32,6 +33,10 @@ struct DriverOptions {
   bool collect_terminal = true;           // read terminal output in the background
   bool sigint_ignored = false;            // start the driver with SIGINT ignored
   long address_space_limit = 0;           // RLIMIT_AS in bytes, 0 for none
+  // Run in the child just before the driver is executed, after its
+  // descriptors and working directory are set (tests use it to start the
+  // driver with odd descriptors or as another user).
+  std::function<void()> in_child;
 };
 
 // What a reply carries, read with a timeout.

@@ -26,51 +26,15 @@ constexpr const char* kOneFileName = "LaserJet.out";
 constexpr const char* kSequenceTemplate = "lj.out.####.lj";
 constexpr const char* kUniqueTemplate = "lj.out.XXXXXXX";
 
-enum class OpenMode {
-  Given,      // a name the user chose: appended to, created when missing
-  Shared,     // the one-file name: appended to, never through a symbolic link
-  Exclusive,  // a generated name: created afresh, never through a symbolic link
+constexpr FallbackMessages kFallback = {
+    "Cannot open file '%s' in current directory. Will try to open a file in /tmp.",
+    "Cannot open file '%s'.",
 };
-
-int open_for_append(const std::string& name, OpenMode mode) {
-  int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-  if (mode != OpenMode::Given) flags |= O_NOFOLLOW;
-  if (mode == OpenMode::Exclusive) flags |= O_EXCL;
-  return ::open(name.c_str(), flags, 0666);
-}
-
-// A file in /tmp is created exclusively.  The one exception is a file this
-// process created there itself, which a later frame may append to; it must
-// still be a plain file of ours that nothing else links to.
-int open_in_tmp(const std::string& name) {
-  int fd = open_for_append(name, OpenMode::Exclusive);
-  if (fd >= 0 || errno != EEXIST || name != lj.tmp_created) {
-    if (fd >= 0) lj.tmp_created = name;
-    return fd;
-  }
-  fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fd;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// The shell quoting of a word: inside single quotes, ' becomes '\''.
-std::string shell_quote(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  q += '\'';
-  return q;
-}
+constexpr PrintMessages kPrintMessages = {
+    "Finished laserjet file, executing command \"%s\".",
+    "Possible error in executing print command (status=%d).",
+    "Generated output file \"%s\".",
+};
 
 void fill_unset_parameters() {
   CurrentPrinterParameters& p = *g_printer;
@@ -124,40 +88,31 @@ int hplj_init(const float* params, int n) {
 
 int lj_open_file() {
   CurrentPrinterParameters& p = *g_printer;
+  // A file left open by a one-file wrap-up; a failed write is reported here.
   lj.out.close();
 
-  OpenMode mode = OpenMode::Exclusive;
-  if (p.file[0] != '\0') {
-    lj.file_name = p.file;
-    mode = OpenMode::Given;
+  // A name the user gave and the one-file name are appended to, through a
+  // link if the user made one; a generated name is a new file of our own.
+  std::string name;
+  OpenHow how = OpenHow::Append;
+  if (!p.file.empty()) {
+    name = p.file;
   } else if (p.onefile != 0) {
-    lj.file_name = kOneFileName;
-    mode = OpenMode::Shared;
+    name = kOneFileName;
   } else {
     dmstat("Starting to make laserjet file.");
-    lj.file_name = mktempseq(p.tempfile[0] != '\0' ? p.tempfile : kSequenceTemplate, lj.sequence);
-    if (lj.file_name.empty()) {
+    how = OpenHow::Exclusive;
+    name = mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
+    if (name.empty()) {
       std::string unique = kUniqueTemplate;
-      lj.file_name = mktempx(unique.data());
+      name = mktempx(unique.data());
     }
   }
-
-  int fd = lj.file_name.empty() ? -1 : open_for_append(lj.file_name, mode);
-  if (fd < 0) {
-    dmerro(dmfmt("Cannot open file '%s' in current directory. Will try to open a file in /tmp.",
-                 lj.file_name.c_str()));
-    const std::string tmp_name = "/tmp/" + lj.file_name;
-    fd = open_in_tmp(tmp_name);
-    if (fd < 0) {
-      dmerro(dmfmt("Cannot open file '%s'.", tmp_name.c_str()));
-      return 0;
-    }
-    lj.file_name = tmp_name;
-  }
-  if (!lj.out.adopt(fd)) {
-    dmerro(dmfmt("Cannot open file '%s'.", lj.file_name.c_str()));
-    return 0;
-  }
+  const auto in_tmp = [&name](int attempt) { return numbered_name("/tmp/" + name, attempt); };
+  OutputFile& file = lj.out.file();
+  if (!open_output(file, name, how, kFallback, in_tmp, lj.tmp_created)) return 0;
+  if (file.name() != name) lj.tmp_created = file.name();
+  lj.file_name = file.name();
   lj.job_open = true;
   lj_start_job();
   return 1;
@@ -198,17 +153,14 @@ void lj_output_page() {
 void lj_print_command() {
   CurrentPrinterParameters& p = *g_printer;
   if (p.print == 0) {
-    dmstat(dmfmt("Generated output file \"%s\".", lj.file_name.c_str()));
+    deliver_output(lj.file_name, {}, kPrintMessages);
     return;
   }
-  if (p.laserjet_command[0] == '\0') {
+  if (p.laserjet_command.empty()) {
     const char* env = env_laserjet_print_command();
-    copy_field(p.laserjet_command, env != nullptr ? env : "lpr -h -r");
+    p.laserjet_command = env != nullptr ? env : "lpr -h -r";
   }
-  const std::string command = std::string(p.laserjet_command) + " " + shell_quote(lj.file_name) + " &";
-  dmstat(dmfmt("Finished laserjet file, executing command \"%s\".", command.c_str()));
-  const int status = std::system(command.c_str());
-  if (status != 0) dmerro(dmfmt("Possible error in executing print command (status=%d).", status));
+  deliver_output(lj.file_name, p.laserjet_command, kPrintMessages);
 }
 
 void hplj_zwrapz() {
@@ -219,10 +171,14 @@ void hplj_zwrapz() {
   lj.job_open = false;
   lj.bitmap.clear();
   lj.bitmap.shrink_to_fit();
-  if (g_printer->onefile != 0) return;
-  lj_print_command();
-  lj.out.close();
+  if (g_printer->onefile != 0) {
+    // The file stays open for the next frame, unless a write has failed.
+    if (lj.out.file().error() != 0) lj.out.close();
+    return;
+  }
+  const bool complete = lj.out.close();
   lj.nothing_drawn = 1;
+  if (complete) lj_print_command();
 }
 
 void hplj_zflshz() { lj.out.flush(); }

@@ -1,27 +1,21 @@
 // PCL command framing: the few printer commands the LaserJet back-end sends,
-// written to one open stream.  Write errors are not reported; a failed write
-// only sets a sticky flag.
+// written to one output file, whose sticky error is read when it is closed.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
+
+#include "printer/output_file.h"
 
 namespace vx {
 
 class PclWriter {
  public:
-  PclWriter() = default;
-  ~PclWriter() { close(); }
-  PclWriter(const PclWriter&) = delete;
-  PclWriter& operator=(const PclWriter&) = delete;
-
-  // Take over an open descriptor (opened for appending); false if it cannot be wrapped.
-  bool adopt(int fd);
-  bool is_open() const { return fp_ != nullptr; }
-  bool failed() const { return failed_; }
-  void flush();
-  void close();
+  OutputFile& file() { return file_; }
+  bool is_open() const { return file_.is_open(); }
+  void flush() { file_.flush(); }
+  // Close; false after "Error writing ..." when a byte did not reach the file.
+  bool close() { return close_output(file_); }
 
   void reset();                        // printer reset
   void page_size(int code);            // PCL page size code
@@ -35,11 +29,7 @@ class PclWriter {
   void rect_fill(int w, int h, int shading, int pattern);
 
  private:
-  [[gnu::format(printf, 2, 3)]] void print(const char* fmt, ...);
-  void put(const void* data, std::size_t n);
-
-  std::FILE* fp_ = nullptr;
-  bool failed_ = false;
+  OutputFile file_;
 };
 
 }  // namespace vx

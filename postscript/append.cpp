@@ -73,7 +73,7 @@ bool consume_font_comment(PieceReader& in, std::string_view rest) {
 
 // Copy the old document after its first line.  Returns whether it carried
 // the version setting of our own prolog.
-bool copy_old_pages(PieceReader& in, PsStream& out, Box& box) {
+bool copy_old_pages(PieceReader& in, OutputFile& out, Box& box) {
   bool copying = true;
   bool recent = false;
   bool have = in.next();
@@ -119,7 +119,7 @@ bool copy_old_pages(PieceReader& in, PsStream& out, Box& box) {
 }
 
 // The steps after both files are open; false when appending is given up.
-bool append_from(std::FILE* old_file, PsStream& out) {
+bool append_from(std::FILE* old_file, OutputFile& out) {
   PieceReader in(old_file);
   if (!in.next()) {
     dmstat("Trouble reading first line of file.");
@@ -155,23 +155,26 @@ std::string ps_date_now() {
   return date;
 }
 
-AppendResult ps_append(PsStream::Create how) {
+AppendResult ps_append(OpenHow how) {
   char old_name[] = "ps.old.XXXXXXX";
   mktempx(old_name);
-  if (move_aside(ps.file_name, old_name) != 0) {
-    dmerro(dmfmt("Error %d renaming '%s' to '%s'", -1, ps.file_name, old_name));
+  const std::string& name = *ps.file_name;
+  if (move_aside(name.c_str(), old_name) != 0) {
+    dmerro(dmtext("Error %d renaming '%s' to '%s'", -1, name.c_str(), old_name).c_str());
     return AppendResult::Failed;
   }
   std::FILE* old_file = std::fopen(old_name, "re");
-  PsStream& out = ps_out();
-  const bool opened = out.open(ps.file_name, how);
+  OutputFile& out = ps_out();
+  const bool opened = out.open(name, how);
   const bool ok = old_file != nullptr && opened && append_from(old_file, out);
   if (old_file != nullptr) std::fclose(old_file);
   if (ok) {
-    ::unlink(old_name);
+    // Kept until the new document is known to be complete.
+    *ps.old_name = old_name;
     return AppendResult::Appended;
   }
-  dmerro(dmfmt("Could not append to '%s'\nLeft old contents in '%s'", ps.file_name, old_name));
+  dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", name.c_str(), old_name)
+             .c_str());
   out.restart();
   return AppendResult::Abandoned;
 }

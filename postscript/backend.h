@@ -4,21 +4,25 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/bgrp.h"
-#include "postscript/stream.h"
+#include "printer/output_file.h"
 
 namespace vx {
 
 // One output document.  The two process-wide instances are master and pgraph;
 // the printgraph flag of the printer parameters selects between them.
 struct PsContext {
-  PsStream stream;  // closed when no document is open
+  OutputFile stream;  // closed when no document is open
   int started = 0;
   int page_count = 0;
   int page_pending = 0;
-  char file_name[128] = "";
+  std::string file_name;
+  // An appended document's old file, moved aside until the new one is
+  // complete; empty when there is none.
+  std::string old_name;
 };
 
 extern PsContext master;
@@ -42,11 +46,12 @@ struct RasterPoint {
 // the selected context (stream, started, page_count, page_pending, file_name)
 // is loaded by get_pscplot_context and stored back by put_pscplot_context.
 struct PsBackend {
-  PsStream* out = nullptr;
+  OutputFile* out = nullptr;
   int started = 0;
   int page_count = 0;
   int page_pending = 0;
-  char* file_name = nullptr;
+  std::string* file_name = nullptr;
+  std::string* old_name = nullptr;
 
   int append = 0;                     // the open document extends an old file
   std::array<float, 4> region{};      // x0 y0 x1 y1 in points
@@ -64,7 +69,7 @@ extern PsBackend ps;
 inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }
 
 // The stream of the selected context (a closed stream swallows writes).
-PsStream& ps_out();
+OutputFile& ps_out();
 
 void get_pscplot_context();
 void put_pscplot_context();

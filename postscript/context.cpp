@@ -12,7 +12,7 @@ namespace {
 PsContext& selected_context() { return g_printer->do_printgraph != 0 ? pgraph : master; }
 }  // namespace
 
-PsStream& ps_out() {
+OutputFile& ps_out() {
   if (ps.out == nullptr) get_pscplot_context();
   return *ps.out;
 }
@@ -23,7 +23,8 @@ void get_pscplot_context() {
   ps.started = c.started;
   ps.page_count = c.page_count;
   ps.page_pending = c.page_pending;
-  ps.file_name = c.file_name;
+  ps.file_name = &c.file_name;
+  ps.old_name = &c.old_name;
 }
 
 void put_pscplot_context() {

@@ -22,13 +22,15 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t kNameSize = sizeof(PsContext::file_name);
-
-void set_file_name(const char* name) {
-  std::size_t i = 0;
-  for (; i + 1 < kNameSize && name[i] != '\0'; ++i) ps.file_name[i] = name[i];
-  ps.file_name[i] = '\0';
-}
+constexpr FallbackMessages kFallback = {
+    "cannot open file '%s' in current directory\nwill try to open file in /tmp.",
+    "Cannot open file '%s'.",
+};
+constexpr PrintMessages kPrintMessages = {
+    "Finished postscript file, executing command \"%s\".",
+    "Possible error in executing that commmand (status=%d).",
+    "Generated postscript file \"%s\".",
+};
 
 template <class T>
 int count_of(int n, const std::vector<T>& v) {
@@ -43,10 +45,10 @@ void fill_printer_defaults() {
   if (p.onefile == -1) p.onefile = ps_par.onefile != -1 ? ps_par.onefile : 0;
   if (p.landscape == -1) p.landscape = ps_par.horizontal != -1 ? ps_par.horizontal : 1;
   if (p.print == -1) {
-    p.print = p.file[0] == '\0' ? 1 : (p.onefile != 0 || ps.append != 0) ? 0 : 1;
+    p.print = p.file.empty() ? 1 : (p.onefile != 0 || ps.append != 0) ? 0 : 1;
   }
-  if (p.postscript_command[0] == '\0' && nonempty(ps_par.command)) {
-    copy_field(p.postscript_command, ps_par.command->c_str());
+  if (p.postscript_command.empty() && nonempty(ps_par.command)) {
+    p.postscript_command = *ps_par.command;
   }
   if (p.rasters == -1) p.rasters = ps_par.rasters;
   if (p.maximize == -1) p.maximize = ps_par.maximize;
@@ -55,21 +57,20 @@ void fill_printer_defaults() {
 // The document's name; generated is set when the driver made it up.
 void choose_file_name(bool& generated) {
   generated = false;
-  if (g_printer->file[0] != '\0') {
-    set_file_name(g_printer->file);
+  if (!g_printer->file.empty()) {
+    *ps.file_name = g_printer->file;
     return;
   }
+  generated = true;
   if (ps_par.outfile.has_value()) {
-    const std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
+    std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
     if (!name.empty()) {
-      set_file_name(name.c_str());
-      generated = true;
+      *ps.file_name = std::move(name);
       return;
     }
   }
   char templ[] = "ps.out.XXXXXXX";
-  set_file_name(mktempx(templ));
-  generated = true;
+  *ps.file_name = mktempx(templ);
 }
 
 bool has_pver(const std::string& line) {
@@ -78,33 +79,30 @@ bool has_pver(const std::string& line) {
 }
 
 // Open the new document under ps.file_name, or under a fresh name in /tmp.
-bool open_document(PsStream& out, PsStream::Create how) {
-  if (out.is_open() || out.open(ps.file_name, how)) return true;
-  dmerro(dmfmt("cannot open file '%s' in current directory\nwill try to open file in /tmp.",
-               ps.file_name));
-  char tmp_name[] = "/tmp/ps.out.XXXXXXX";
-  const char* made = mktempx(tmp_name);
-  if (made[0] == '\0' || !out.open(made, PsStream::Create::Exclusive)) {
-    dmerro(dmfmt("Cannot open file '%s'.", made));
-    return false;
-  }
-  set_file_name(made);
+bool open_document(OutputFile& out, OpenHow how) {
+  if (out.is_open()) return true;
+  const auto in_tmp = [](int) {
+    char templ[] = "/tmp/ps.out.XXXXXXX";
+    return std::string(mktempx(templ));
+  };
+  if (!open_output(out, *ps.file_name, how, kFallback, in_tmp)) return false;
+  *ps.file_name = out.name();
   return true;
 }
 
-// The command that prints the finished file.  The name is quoted for the
-// shell so that it is always one word, whatever characters it holds.
-std::string print_command(const char* command, const char* file) {
-  std::string quoted = "'";
-  for (const char* c = file; *c != '\0'; ++c) {
-    if (*c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += *c;
-    }
+// An appended document is complete: the old file moved aside goes.  It is
+// not: the old file takes its name back, so the old document is as it was.
+void settle_old_file(bool complete) {
+  std::string& old_name = *ps.old_name;
+  if (old_name.empty()) return;
+  if (complete) {
+    ::unlink(old_name.c_str());
+  } else if (::rename(old_name.c_str(), ps.file_name->c_str()) != 0) {
+    dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", ps.file_name->c_str(),
+                  old_name.c_str())
+               .c_str());
   }
-  quoted += "'";
-  return std::string(command) + " " + quoted + " &";
+  old_name.clear();
 }
 
 }  // namespace
@@ -179,9 +177,9 @@ int ps_init(const float* params, int n) {
   if (p.onefile == 0 && ps.append == 0) dmstat("Starting to make postscript file.");
   bool generated = false;
   choose_file_name(generated);
-  const PsStream::Create how = generated ? PsStream::Create::Exclusive : PsStream::Create::Normal;
-  ps.append = ps_par.append != 0 && ::access(ps.file_name, W_OK) == 0 ? ps_par.append : 0;
-  PsStream& out = ps_out();
+  const OpenHow how = generated ? OpenHow::Exclusive : OpenHow::Truncate;
+  ps.append = ps_par.append != 0 && ::access(ps.file_name->c_str(), W_OK) == 0 ? ps_par.append : 0;
+  OutputFile& out = ps_out();
   out.close();
   if (ps.append) {
     const AppendResult result = ps_append(how);
@@ -223,11 +221,14 @@ void ps_zflshz() {
 void ps_zwrapz() {
   get_pscplot_context();
   const CurrentPrinterParameters& p = *g_printer;
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   ps_end_path(0);
   if (!ps.page_pending) out.put("Z\n");
-  if ((p.onefile != 0 || ps.append != 0) && p.eject_op != 0) {
-    out.flush();
+  // The document stays open for the next frame, unless a write has failed:
+  // then it is ended here and the failure reported.
+  const bool keep_open = (p.onefile != 0 || ps.append != 0) && p.eject_op != 0;
+  if (keep_open) out.flush();
+  if (keep_open && out.error() == 0) {
     ps.page_pending = 1;
     put_pscplot_context();
     ps_reset_pen();
@@ -263,17 +264,11 @@ void ps_zwrapz() {
   out.put("\nW\n");
   if (level >= 210) out.put("%%EOF\n");
   ps.page_count = 0;
-  out.close();
-
-  if (p.postscript_command[0] != '\0' && p.print != 0) {
-    const std::string command = print_command(p.postscript_command, ps.file_name);
-    dmstat(dmfmt("Finished postscript file, executing command \"%s\".", command.c_str()));
-    const int status = std::system(command.c_str());
-    if (status != 0) {
-      dmerro(dmfmt("Possible error in executing that commmand (status=%d).", status));
-    }
-  } else {
-    dmstat(dmfmt("Generated postscript file \"%s\".", ps.file_name));
+  const bool complete = close_output(out);
+  settle_old_file(complete);
+  if (complete) {
+    const bool print = !p.postscript_command.empty() && p.print != 0;
+    deliver_output(*ps.file_name, print ? p.postscript_command : std::string(), kPrintMessages);
   }
   ps.started = 0;
   ps.page_pending = 1;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "postscript/stream.h"
+#include "printer/output_file.h"
 
 namespace vx {
 
@@ -14,12 +14,12 @@ enum class AppendResult {
 };
 
 // Extend the existing file ps.file_name; how says how to create the new file.
-AppendResult ps_append(PsStream::Create how);
+AppendResult ps_append(OpenHow how);
 
 // Header comments, prolog and setup of a new document.
-void ps_write_header(PsStream& out);
-void ps_write_prolog(PsStream& out);
-void ps_write_setup(PsStream& out);
+void ps_write_header(OutputFile& out);
+void ps_write_prolog(OutputFile& out);
+void ps_write_setup(OutputFile& out);
 
 // The current time as the 24-character date form, without the newline.
 std::string ps_date_now();

@@ -57,7 +57,7 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   const int rows = std::max(ny - 1, 0);
   const bool filler = digits == 1 && columns % 2 == 1;
 
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   out.put("gsave\n");
   out.print("%d %d translate\n", lo.x, lo.y);
   out.print("%ld %ld scale\n", static_cast<long>(hi.x) - lo.x, static_cast<long>(hi.y) - lo.y);

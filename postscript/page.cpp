@@ -80,7 +80,7 @@ void ps_begin_page() {
     ps_emit_params(0);
     return;
   }
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   ++ps.page_count;
   out.print("\n%%%%Page: %d %d\n", ps.page_count, ps.page_count);
   if (ps_dsc_level() >= 300) {
@@ -94,7 +94,7 @@ void ps_begin_page() {
 }
 
 void ps_emit_params(int all) {
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   bool first = true;
   for (const ParamOperator& op : kParamOperators) {
     if (!all && !run_changed(op)) continue;
@@ -126,7 +126,7 @@ void ps_end_path(int limit) {
 }
 
 void ps_string(const char* bytes, int n) {
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   out.put('(');
   for (int i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);

@@ -57,7 +57,7 @@ int ps_to_raster(float xd, float yd, int force) {
 }
 
 void ps_rel_step() {
-  PsStream& out = ps_out();
+  OutputFile& out = ps_out();
   const long dx = static_cast<long>(ps.current.x) - ps.previous.x;
   const long dy = static_cast<long>(ps.current.y) - ps.previous.y;
   if (dx == 0) {

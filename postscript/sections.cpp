@@ -41,7 +41,7 @@ std::string user_name() {
 
 }  // namespace
 
-void ps_write_header(PsStream& out) {
+void ps_write_header(OutputFile& out) {
   const int level = ps_dsc_level();
   const bool single = g_printer->onefile == 0 && ps.append == 0;
   if (level >= 300) {
@@ -69,7 +69,7 @@ void ps_write_header(PsStream& out) {
   out.put("%%EndComments\n");
 }
 
-void ps_write_prolog(PsStream& out) {
+void ps_write_prolog(OutputFile& out) {
   const int level = ps_dsc_level();
   if (level >= 210) out.put("%%BeginProlog\n");
   const int n = count_of(ps_par.n_prolog, ps_par.prolog);
@@ -90,7 +90,7 @@ void ps_write_prolog(PsStream& out) {
 
 namespace {
 
-void write_lines(PsStream& out, const std::vector<std::string>& lines, int n) {
+void write_lines(OutputFile& out, const std::vector<std::string>& lines, int n) {
   for (int i = 0; i < count_of(n, lines); ++i) {
     out.put(lines[static_cast<std::size_t>(i)]);
     out.put('\n');
@@ -98,7 +98,7 @@ void write_lines(PsStream& out, const std::vector<std::string>& lines, int n) {
 }
 
 // A colour table: n colours of m components, component k of colour i at i + k*n.
-void write_colours(PsStream& out, const char* name, const std::vector<float>& table, int n,
+void write_colours(OutputFile& out, const char* name, const std::vector<float>& table, int n,
                    int m) {
   out.print("/%s [\n", name);
   const auto at = [&](long i) {
@@ -152,7 +152,7 @@ constexpr const char* kCompatibility[] = {
 
 }  // namespace
 
-void ps_write_setup(PsStream& out) {
+void ps_write_setup(OutputFile& out) {
   const CurrentPrinterParameters& p = *g_printer;
   const auto& r = ps.region;
   out.put("% fixed controlling parameters\n");

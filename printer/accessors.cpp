@@ -36,7 +36,7 @@ int set_flag(int& field, int v) {
 int PrSetMethod(const char* name) {
   if (name == nullptr) return 0;
   if (name[0] == '\0') {
-    g_printer->method[0] = '\0';
+    g_printer->method.clear();
     return 1;
   }
   for (const char* method : kMethods) {
@@ -50,17 +50,16 @@ int PrSetMethod(const char* name) {
 
 // Unset: the environment's method, else "postscript"; stored once found.
 const char* PrGetMethod() {
-  if (g_printer->method[0] == '\0') {
+  if (g_printer->method.empty()) {
     const char* method = env_method();
     copy_field(g_printer->method, method != nullptr ? method : "postscript");
   }
-  return g_printer->method;
+  return g_printer->method.c_str();
 }
 
 const char* PrGetPrinterType() {
-  const char* method = g_printer->method;
-  return std::strcmp(method, "laserjet") == 0 || std::strcmp(method, "postscript") == 0 ? method
-                                                                                        : nullptr;
+  const std::string& method = g_printer->method;
+  return method == "laserjet" || method == "postscript" ? method.c_str() : nullptr;
 }
 
 int PrSetCommand(const char* s) {
@@ -84,18 +83,18 @@ int PrSetPostScriptCommand(const char* s) {
 
 // Unset: the environment's command, else "lpr -h -r".
 const char* PrGetLaserJetCommand() {
-  if (g_printer->laserjet_command[0] != '\0') return g_printer->laserjet_command;
+  if (!g_printer->laserjet_command.empty()) return g_printer->laserjet_command.c_str();
   const char* command = env_laserjet_print_command();
   return command != nullptr ? command : "lpr -h -r";
 }
 
 // Unset: the host's command with the postscript method, else empty.
 const char* PrGetPostScriptCommand() {
-  if (g_printer->postscript_command[0] == '\0' && postscript_method() && ps_par.command &&
+  if (g_printer->postscript_command.empty() && postscript_method() && ps_par.command &&
       !ps_par.command->empty()) {
     return ps_par.command->c_str();
   }
-  return g_printer->postscript_command;
+  return g_printer->postscript_command.c_str();
 }
 
 int PrSetOutputFilename(const char* s) {
@@ -110,15 +109,15 @@ int PrSetOutputTempfilename(const char* s) {
   return 1;
 }
 
-const char* PrGetOutputFilename() { return g_printer->file; }
+const char* PrGetOutputFilename() { return g_printer->file.c_str(); }
 
 // Unset: the host's output file template with the postscript method, else empty.
 const char* PrGetOutputTempfilename() {
-  if (g_printer->tempfile[0] == '\0' && postscript_method() && ps_par.outfile &&
+  if (g_printer->tempfile.empty() && postscript_method() && ps_par.outfile &&
       !ps_par.outfile->empty()) {
     return ps_par.outfile->c_str();
   }
-  return g_printer->tempfile;
+  return g_printer->tempfile.c_str();
 }
 
 int PrSetLandscapeMode() { return set_flag(g_printer->landscape, 1); }

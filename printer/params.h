@@ -9,21 +9,21 @@
 
 namespace vx {
 
-// Unset values are -1, -1.0 or the empty string.  Text fields hold
-// NUL-terminated strings of at most their width minus one characters.
+// Unset values are -1, -1.0 or the empty string.  Text fields are kept
+// whole, byte for byte.
 struct CurrentPrinterParameters {
-  char method[32] = "";
-  char postscript_command[128] = "";
-  char laserjet_command[128] = "";
-  char file[128] = "";
-  char tempfile[128] = "";
+  std::string method;
+  std::string postscript_command;
+  std::string laserjet_command;
+  std::string file;
+  std::string tempfile;
   int landscape = -1;
   int onefile = -1;
   int print = -1;
   int maximize = -1;
   int rasters = -1;
   int papersize = -1;
-  char papername[32] = "";
+  std::string papername;
   float width = -1.0f;
   float height = -1.0f;
   int do_printgraph = 1;
@@ -34,16 +34,13 @@ struct CurrentPrinterParameters {
 // The one record, reached through one pointer that every user shares.
 extern CurrentPrinterParameters* g_printer;
 
-// Copy text into a fixed field, cutting it so the field stays NUL-terminated:
-// a text of N or more characters keeps its first N - 1 characters (31 for
-// the 32-byte fields, 127 for the 128-byte ones).  A null text empties it.
-template <std::size_t N>
-void copy_field(char (&field)[N], const char* text) {
-  std::size_t i = 0;
-  if (text != nullptr) {
-    for (; i + 1 < N && text[i] != '\0'; ++i) field[i] = text[i];
+// Store text in a field; a null text empties it.
+inline void copy_field(std::string& field, const char* text) {
+  if (text == nullptr) {
+    field.clear();
+  } else {
+    field = text;
   }
-  field[i] = '\0';
 }
 
 // The host's PostScript settings.  Strings arrive with their terminating NUL

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diag.h"
@@ -100,6 +101,8 @@ void store_unless_unset(int& field, const std::string& word) {
   va_end(again);
 }
 
+void store_words(CurrentPrinterParameters& p, const std::vector<std::string>& words);
+
 }  // namespace
 
 int pparms(const char* options) {
@@ -113,34 +116,54 @@ int pparms(const char* options) {
   if (words.size() < kWordCount) return 0;
 
   CurrentPrinterParameters& p = *g_printer;
+  try {
+    store_words(p, words);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  return 1;
+}
+
+namespace {
+
+// The words by position (there are kWordCount of them).
+void store_words(CurrentPrinterParameters& p, const std::vector<std::string>& words) {
   store_unless_unset(p.landscape, words[kLandscape]);
   store_unless_unset(p.onefile, words[kOnefile]);
   store_unless_unset(p.print, words[kPrint]);
   store_unless_unset(p.rasters, words[kRasters]);
   if (!words[kPaper].empty()) {
-    copy_field(p.papername, words[kPaper].c_str());
+    p.papername = words[kPaper];
     paper_to_ljcode(words[kPaper].c_str(), p.papersize);
   }
   store_unless_unset(p.maximize, words[kMaximize]);
   if (const float w = static_cast<float>(to_int(words[kWidth]) / 1000.0); w > 0) p.width = w;
   if (const float h = static_cast<float>(to_int(words[kHeight]) / 1000.0); h > 0) p.height = h;
   if (!words[kMethod].empty() && PrSetMethod(words[kMethod].c_str()) == 0) {
-    copy_field(p.method, words[kMethod].c_str());
+    p.method = words[kMethod];
   }
   if (!words[kCommand].empty()) {
-    copy_field(p.laserjet_command, words[kCommand].c_str());
-    copy_field(p.postscript_command, words[kCommand].c_str());
+    p.laserjet_command = words[kCommand];
+    p.postscript_command = words[kCommand];
   }
-  if (!words[kFile].empty()) copy_field(p.file, words[kFile].c_str());
-  if (!words[kTemplate].empty()) copy_field(p.tempfile, words[kTemplate].c_str());
-  return 1;
+  if (!words[kFile].empty()) p.file = words[kFile];
+  if (!words[kTemplate].empty()) p.tempfile = words[kTemplate];
 }
 
-void save_pparms() { save_slot.saved = *g_printer; }
+}  // namespace
+
+void save_pparms() {
+  try {
+    save_slot.saved = *g_printer;
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
 
 void restore_pparms() {
   if (!save_slot.saved) return;
-  *g_printer = *save_slot.saved;
+  // Moved back, so that putting the settings back takes no memory.
+  *g_printer = std::move(*save_slot.saved);
   save_slot.saved.reset();
 }
 
@@ -155,7 +178,7 @@ void print_pparms() {
   append_format(out, "rasters = %d papersize = %s maximize = %d font = %d\n", PrGetRasters(),
                 PrGetPapersize(), g_printer->maximize, g_printer->font);
   append_format(out, "eject_op = %d do_printgraph = %d\n", PrGetEjectOp(), PrGetPrintgraphFlag());
-  append_format(out, "papername = %s\n", g_printer->papername);
+  append_format(out, "papername = %s\n", g_printer->papername.c_str());
   append_format(out, "width = %g; height = %g\n", static_cast<double>(g_printer->width),
                 static_cast<double>(g_printer->height));
   out += "\n";

@@ -3,6 +3,7 @@
 // parameters are put back as they were, also when the replay is abandoned.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/diag.h"
 #include "dpylist/display_list.h"
@@ -22,15 +23,7 @@ class RestoreParameters {
   RestoreParameters& operator=(const RestoreParameters&) = delete;
 };
 
-}  // namespace
-
-int zsavez(const char* options) {
-  to_printer(options);
-  return 0;
-}
-
-void to_printer(const char* options) {
-  const RestoreParameters restore;
+void print_with(const char* options) {
   pparms(options);
   const char* method = PrGetMethod();
   // On request, the settings this printgraph resolved to, for the user.
@@ -40,7 +33,25 @@ void to_printer(const char* options) {
   } else if (std::strcmp(method, "postscript") == 0) {
     to_postscript();
   } else {
-    dmerro(dmfmt("Cannot use printgraph method \"%s\".", method));
+    dmerro(dmtext("Cannot use printgraph method \"%s\".", method).c_str());
+  }
+}
+
+}  // namespace
+
+int zsavez(const char* options) {
+  to_printer(options);
+  return 0;
+}
+
+void to_printer(const char* options) {
+  const RestoreParameters restore;
+  // Names, commands and messages are held whole in strings; memory running
+  // out for one of them aborts the request like any other allocation.
+  try {
+    print_with(options);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
   }
 }
 

@@ -30,9 +30,10 @@ int items_moved(ssize_t bytes, int size) {
 // A fresh file in the current directory, created exclusively so that no
 // other file can be put in its place between choosing the name and opening
 // it.  mkstemp makes it readable and writable by the owner only.
-int create_temporary() {
+int create_temporary(std::string* made = nullptr) {
   char name[] = "VXtemp.XXXXXX";
   const int fd = ::mkstemp(name);
+  if (fd >= 0 && made != nullptr) *made = name;
   if (fd < 0 && errno == EEXIST) {
     write_stderr("TERMINATING: < cio > too many temporary files - try again\n");
     fabort();
@@ -56,6 +57,16 @@ int copen(const char* name, int mode) {
 int ccreat(const char* name) {
   if (name[0] == '\0') return create_temporary();
   return ::open(name, O_WRONLY | O_CREAT | O_TRUNC, kCreateMode);
+}
+
+int ccreat_new(const char* name, std::string& made) {
+  if (name[0] == '\0') {
+    const int fd = create_temporary(&made);
+    if (fd >= 0) aclose(fd, 1);
+    return fd;
+  }
+  made = name;
+  return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCreateMode);
 }
 
 int sopen(const char* name, int mode) {
@@ -93,6 +104,18 @@ void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, in
     return;
   }
   result = items_moved(::write(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
+}
+
+int write_whole(int unit, std::string_view bytes, std::size_t& done) {
+  done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(unit, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
 }
 
 void cclose(int unit) { ::close(unit); }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -17,6 +19,10 @@ int copen(const char* name, int mode);
 // the current directory, exclusively, through mkstemp (read and write, for
 // the owner only).
 int ccreat(const char* name);
+// Creates name only when no file of that name exists (never truncating
+// one), write-only, permissions as ccreat, close-on-exec; an empty name as
+// ccreat.  made receives the name of the file.
+int ccreat_new(const char* name, std::string& made);
 // Mode 1: ccreat; otherwise copen.  The descriptor is marked close-on-exec.
 int sopen(const char* name, int mode);
 // Sets the close-on-exec flag of unit to flag (0 or not 0).
@@ -29,6 +35,9 @@ int cseek(int unit, int offset, int whence);
 void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
 void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
 void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result);
+// Writes all of bytes, repeating for the part a call did not take; done
+// counts the bytes written.  0 when all were written, else the reason.
+int write_whole(int unit, std::string_view bytes, std::size_t& done);
 void cclose(int unit);
 void sclose(int unit);
 
@@ -57,6 +66,7 @@ void setprm(int unit, const char* prompt);
 // Reads one line, a byte at a time, into buffer from position 1 (gtline) or
 // from the given position (gtlin2), replacing the newline by a zero byte.
 // status: the characters stored, or -1 at end of input with nothing read.
+// A read error is reported in one line and ends the line like end of input.
 void gtline(int unit, std::span<char> buffer, int& status);
 void gtlin2(int unit, std::span<char> buffer, int position, int& status);
 // Next line of the decoding unit into decbfc, position 1.

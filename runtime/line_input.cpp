@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/diag.h"
 #include "core/interrupt.h"
@@ -12,15 +13,17 @@ namespace vx {
 namespace {
 
 // One byte, or false at end of input.  An interrupt that arrives before or
-// during the wait ends the request; any other read error ends the process.
+// during the wait ends the request; any other read error (input that is
+// not readable, or non-blocking with nothing to read) is reported and
+// counts as end of input.
 bool read_byte(int unit, char& c) {
   for (;;) {
     check_interrupt();
     const ssize_t r = ::read(unit, &c, 1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      write_stderr("TERMINATING: < gtline > in reading (gtline)\n");
-      fabort();
+      dmerro(dmtext("Error reading input (descriptor %d): %s", unit, std::strerror(errno)).c_str());
+      return false;
     }
     return r == 1;
   }

@@ -200,7 +200,7 @@ class InDirectory : public LaserJetJob {
     LaserJetJob::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    vx::g_printer->file[0] = '\0';
+    vx::g_printer->file.clear();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -246,24 +246,16 @@ TEST_F(InDirectory, GeneratedNamesCountUpAndNeverFollowALink) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/target"));
 }
 
-TEST_F(InDirectory, TheOneFileNameIsNeverOpenedThroughALink) {
+// A link at the one-file name is the user's own (a spool file, say): the
+// jobs go where it points.
+TEST_F(InDirectory, TheOneFileNameFollowsTheUsersLink) {
   vx::g_printer->onefile = 1;
-  std::filesystem::create_symlink(dir_ + "/target", "LaserJet.out");
-  testing::internal::CaptureStderr();
-  const auto b = block(75, false);
-  const int started = vx::hplj_init(b.data(), vx::kBgrpSize);
-  const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find("Cannot open file 'LaserJet.out' in current directory. Will try to open a file in /tmp."),
-            std::string::npos);
-  // The fallback is created exclusively: it works only when no such file was there.
-  if (started == 1) {
-    EXPECT_EQ(vx::lj.file_name, "/tmp/LaserJet.out");
-    vx::lj_drop_page();
-    std::filesystem::remove("/tmp/LaserJet.out");
-  } else {
-    EXPECT_NE(messages.find("Cannot open file '/tmp/LaserJet.out'."), std::string::npos);
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/target"));
+  std::filesystem::create_symlink(dir_ + "/spool", "LaserJet.out");
+  start(75, false);
+  EXPECT_EQ(vx::lj.file_name, "LaserJet.out");
+  vx::hplj_zwrapz();
+  vx::lj.out.close();
+  EXPECT_EQ(read_file(dir_ + "/spool"), kHeader + "\033E");
 }
 
 TEST_F(LaserJetJob, UnopenableFileStopsTheReplay) {

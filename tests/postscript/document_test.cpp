@@ -346,22 +346,34 @@ TEST_F(PsTest, AppendingGivesUpAndKeepsTheOldFile) {
   }
 }
 
-TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
-  vx::g_printer->onefile = 1;
-  vx::g_printer->eject_op = 1;
-  const float x[] = {0, 10};
-  const float y[] = {0, 0};
-  ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
-  vx::ps_zflshz();
-  vx::ps_zwrapz();
+// One-file mode with the eject operation: a frame keeps the document open.
+class PsOneFile : public PsTest {
+ protected:
+  void SetUp() override {
+    PsTest::SetUp();
+    vx::g_printer->onefile = 1;
+    vx::g_printer->eject_op = 1;
+  }
+  // One frame with a line, wrapped up.
+  void line_frame() {
+    ASSERT_EQ(frame(), 1);
+    vx::ps_zlinsz(x_, y_, 2);
+    vx::ps_zflshz();
+    vx::ps_zwrapz();
+  }
+  const float x_[2] = {0, 10};
+  const float y_[2] = {0, 0};
+};
+
+TEST_F(PsOneFile, OneFileModeWithEjectKeepsTheDocumentOpen) {
+  line_frame();
   std::string doc = text();
   EXPECT_TRUE(doc.starts_with("%!PS-Adobe-3.0\n"));
   EXPECT_TRUE(doc.ends_with("B\n0 0 m\n10 x\nE\nZ\n")) << doc;
   EXPECT_EQ(doc.find("%%Trailer"), std::string::npos);
 
   ASSERT_EQ(frame(), 1);
-  vx::ps_zlinsz(x, y, 2);
+  vx::ps_zlinsz(x_, y_, 2);
   vx::g_printer->eject_op = 0;
   doc = finish();
   EXPECT_NE(doc.find("\n%%Page: 2 2\n%%PageOrientation: Portrait\nA\n"), std::string::npos);
@@ -370,6 +382,19 @@ TEST_F(PsTest, OneFileModeWithEjectKeepsTheDocumentOpen) {
   EXPECT_EQ(messages(), "Generated postscript file \"" + path("out.ps") + "\".\n");
 }
 
+
+// A document kept open for the next frame is ended at the frame whose
+// writes failed: the failure is reported then, not at a close that may
+// never come, and the next frame starts a new document.
+TEST_F(PsOneFile, OneFileDocumentThatCannotBeWrittenEndsWithTheFailure) {
+  vx::g_printer->file = "/dev/full";
+  vx::g_printer->postscript_command = "true";
+  vx::g_printer->print = 1;
+  line_frame();
+  EXPECT_EQ(messages(), "Error writing '/dev/full': No space left on device\n");
+  EXPECT_EQ(vx::pgraph.started, 0);
+  EXPECT_FALSE(vx::pgraph.stream.is_open());
+}
 TEST_F(PsTest, TrailerFontListWrapsAtSeventyColumns) {
   const struct {
     int level;
@@ -422,7 +447,7 @@ TEST_F(PsTest, PageStartDeclaresEachFontOncePerPage) {
 
 TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
   const std::string name = path("it's a;plot.ps");
-  std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s", name.c_str());
+  vx::g_printer->file = name;
   // The command writes its first argument; a broken quote would split it.
   vx::copy_field(vx::g_printer->postscript_command,
                  "sh -c 'printf %s \"$0\" > seen.tmp && mv seen.tmp seen.txt'");
@@ -442,10 +467,9 @@ TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
 }
 
 TEST_F(PsTest, UnopenableFileFallsBackToTmp) {
-  std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s/missing/out.ps",
-                dir_.c_str());
+  vx::g_printer->file = dir_ + "/missing/out.ps";
   ASSERT_EQ(frame(), 1);
-  const std::string tmp_name = vx::ps.file_name;
+  const std::string tmp_name = *vx::ps.file_name;
   EXPECT_TRUE(tmp_name.starts_with("/tmp/ps.out.")) << tmp_name;
   const std::string doc = finish();
   ::unlink(tmp_name.c_str());
@@ -456,48 +480,21 @@ TEST_F(PsTest, UnopenableFileFallsBackToTmp) {
             std::string::npos);
 }
 
-TEST(PsStream, ExclusiveCreationRefusesExistingNamesAndLinks) {
-  const std::string dir = vxtest::scratch_dir();
-  const std::string target = dir + "/target";
-  const std::string link = dir + "/link";
-  const std::string dangling = dir + "/dangling";
-  write_file(target, "keep");
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  ASSERT_EQ(::symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
-  vx::PsStream s;
-  EXPECT_FALSE(s.open(target.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_FALSE(s.open(link.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_FALSE(s.open(dangling.c_str(), vx::PsStream::Create::Exclusive));
-  EXPECT_EQ(read_file(target), "keep");
-  struct stat st;
-  EXPECT_NE(::stat((dir + "/nowhere").c_str(), &st), 0);
-  ASSERT_TRUE(s.open((dir + "/fresh").c_str(), vx::PsStream::Create::Exclusive));
-  s.put("new");
-  EXPECT_TRUE(s.close());
-  EXPECT_EQ(read_file(dir + "/fresh"), "new");
-  // A name the user gave is opened the ordinary way.
-  ASSERT_TRUE(s.open(link.c_str(), vx::PsStream::Create::Normal));
-  s.print("%d", 42);
-  EXPECT_TRUE(s.close());
-  EXPECT_EQ(read_file(target), "42");
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-}
-
 }  // namespace
 
 namespace {
 
 TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
-  vx::g_printer->file[0] = '\0';
+  vx::g_printer->file.clear();
   vx::ps_par.outfile = path("plot##.ps");
   ASSERT_EQ(frame(), 1);
-  EXPECT_EQ(std::string(vx::ps.file_name), path("plot01.ps"));
+  EXPECT_EQ(*vx::ps.file_name, path("plot01.ps"));
   finish();
   // A dangling link where the next number would go: the driver must not
   // create the link's target, whichever name it takes instead.
   ASSERT_EQ(::symlink(path("target.ps").c_str(), path("plot02.ps").c_str()), 0);
   ASSERT_EQ(frame(), 1);
-  const std::string second = vx::ps.file_name;
+  const std::string second = *vx::ps.file_name;
   finish();
   if (second.starts_with("/tmp/")) ::unlink(second.c_str());
   EXPECT_NE(second, path("plot02.ps"));

@@ -208,7 +208,7 @@ TEST_F(PsDrawing, BrushAndSpinOnlyReport) {
 TEST_F(PsDrawing, TheTwoContextsKeepSeparateDocuments) {
   polyline({0, 1}, {0, 0});
   vx::g_printer->do_printgraph = 0;  // master
-  std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s", path("master.ps").c_str());
+  vx::g_printer->file = path("master.ps");
   ASSERT_EQ(frame(), 1);
   polyline({0, 0}, {0, 2});
   const std::string master_doc = finish();

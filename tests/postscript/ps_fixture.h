@@ -22,7 +22,8 @@ inline void reset_context(vx::PsContext& c) {
   c.started = 0;
   c.page_count = 0;
   c.page_pending = 0;
-  c.file_name[0] = '\0';
+  c.file_name.clear();
+  c.old_name.clear();
 }
 
 class PsTest : public ::testing::Test {
@@ -66,7 +67,7 @@ class PsTest : public ::testing::Test {
     vx::bgrp(vx::bg_fig_x2) = 1;
     vx::bgrp(vx::bg_fig_y2) = 1;
     vx::bgrp(vx::bg_font) = 1;
-    std::snprintf(vx::g_printer->file, sizeof vx::g_printer->file, "%s/out.ps", dir_.c_str());
+    vx::g_printer->file = dir_ + "/out.ps";
     ::testing::internal::CaptureStderr();
     capturing_ = true;
   }
@@ -89,7 +90,7 @@ class PsTest : public ::testing::Test {
   // Everything written to the document so far.
   std::string text() {
     vx::ps_out().flush();
-    return read_file(vx::ps.file_name);
+    return read_file(*vx::ps.file_name);
   }
 
   // The page body written since mark().
@@ -100,7 +101,7 @@ class PsTest : public ::testing::Test {
   std::string finish() {
     vx::ps_zflshz();
     vx::ps_zwrapz();
-    return read_file(vx::ps.file_name);
+    return read_file(*vx::ps.file_name);
   }
 
   // Standard error since the test began (or since the last call).

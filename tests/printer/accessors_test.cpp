@@ -13,7 +13,7 @@ using AccessorsTest = printer_test::PrinterTest;
 
 TEST_F(AccessorsTest, UnsetFieldsWithThePostscriptDefault) {
   EXPECT_STREQ(PrGetMethod(), "postscript");
-  EXPECT_STREQ(g_printer->method, "postscript");  // fixed by the first get
+  EXPECT_EQ(g_printer->method, "postscript");  // fixed by the first get
   EXPECT_EQ(PrGetRasters(), 300);
   EXPECT_EQ(PrGetLandscapeMode(), 0);
   EXPECT_EQ(PrGetOnefile(), 0);
@@ -118,7 +118,7 @@ TEST_F(AccessorsTest, MethodFromTheEnvironmentIsKept) {
   *g_printer = CurrentPrinterParameters{};
   env_.set("VX_PRINTGRAPH_METHOD", "laserjet");
   EXPECT_EQ(PrGetRasters(), 75);
-  EXPECT_STREQ(g_printer->method, "laserjet");
+  EXPECT_EQ(g_printer->method, "laserjet");
   // A value the environment does not recognise gives the default.
   *g_printer = CurrentPrinterParameters{};
   env_.set("VX_PRINTGRAPH_METHOD", "post");
@@ -150,10 +150,10 @@ TEST_F(AccessorsTest, SetMethodMatchesThreeCharacters) {
     SCOPED_TRACE(c.name);
     copy_field(g_printer->method, "keep");
     EXPECT_EQ(PrSetMethod(c.name), c.result);
-    EXPECT_STREQ(g_printer->method, c.stored);
+    EXPECT_EQ(g_printer->method, c.stored);
   }
   EXPECT_EQ(PrSetMethod(nullptr), 0);
-  EXPECT_STREQ(g_printer->method, "keep");
+  EXPECT_EQ(g_printer->method, "keep");
 }
 
 TEST_F(AccessorsTest, PrinterTypeIsOneOfTheTwoPrintableMethods) {
@@ -208,8 +208,8 @@ TEST_F(AccessorsTest, RastersAcceptOnlyTheResolutions) {
 
 TEST_F(AccessorsTest, TextSettersRefuseNullAndCutLongValues) {
   EXPECT_EQ(PrSetCommand("lp -c"), 1);
-  EXPECT_STREQ(g_printer->laserjet_command, "lp -c");
-  EXPECT_STREQ(g_printer->postscript_command, "lp -c");
+  EXPECT_EQ(g_printer->laserjet_command, "lp -c");
+  EXPECT_EQ(g_printer->postscript_command, "lp -c");
   EXPECT_EQ(PrSetLaserJetCommand("lj"), 1);
   EXPECT_EQ(PrSetPostScriptCommand("ps"), 1);
   EXPECT_STREQ(PrGetLaserJetCommand(), "lj");
@@ -223,19 +223,19 @@ TEST_F(AccessorsTest, TextSettersRefuseNullAndCutLongValues) {
                    PrSetOutputTempfilename}) {
     EXPECT_EQ(set(nullptr), 0);
   }
-  EXPECT_STREQ(g_printer->laserjet_command, "lj");
-  EXPECT_STREQ(g_printer->postscript_command, "ps");
-  EXPECT_STREQ(g_printer->file, "out.ps");
-  EXPECT_STREQ(g_printer->tempfile, "pgXXXXXX");
+  EXPECT_EQ(g_printer->laserjet_command, "lj");
+  EXPECT_EQ(g_printer->postscript_command, "ps");
+  EXPECT_EQ(g_printer->file, "out.ps");
+  EXPECT_EQ(g_printer->tempfile, "pgXXXXXX");
 
-  // 127 characters fit with the terminating NUL; longer values are cut there.
+  // Values of any length are kept whole.
   const std::string fits(127, 'f');
   const std::string longer = std::string(127, 'g') + "hij";
   EXPECT_EQ(PrSetOutputFilename(fits.c_str()), 1);
   EXPECT_EQ(PrGetOutputFilename(), fits);
   EXPECT_EQ(PrSetCommand(longer.c_str()), 1);
-  EXPECT_EQ(std::string(g_printer->laserjet_command), std::string(127, 'g'));
-  EXPECT_EQ(std::string(g_printer->postscript_command), std::string(127, 'g'));
+  EXPECT_EQ(g_printer->laserjet_command, longer);
+  EXPECT_EQ(g_printer->postscript_command, longer);
 }
 
 TEST_F(AccessorsTest, PapersizeStoresTheCodeAndNamesIt) {
@@ -246,7 +246,7 @@ TEST_F(AccessorsTest, PapersizeStoresTheCodeAndNamesIt) {
   EXPECT_EQ(g_printer->papersize, 26);
   EXPECT_EQ(PrSetPapersize("Commercial 10"), 1);
   EXPECT_STREQ(PrGetPapersize(), "com10");
-  EXPECT_STREQ(g_printer->papername, "");  // the name as written is not kept here
+  EXPECT_EQ(g_printer->papername, "");  // the name as written is not kept here
   g_printer->papersize = 4;
   EXPECT_STREQ(PrGetPapersize(), "");
 }

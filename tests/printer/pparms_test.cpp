@@ -13,18 +13,18 @@ namespace {
 using PparmsTest = printer_test::PrinterTest;
 
 void expect_same(const CurrentPrinterParameters& a, const CurrentPrinterParameters& b) {
-  EXPECT_STREQ(a.method, b.method);
-  EXPECT_STREQ(a.postscript_command, b.postscript_command);
-  EXPECT_STREQ(a.laserjet_command, b.laserjet_command);
-  EXPECT_STREQ(a.file, b.file);
-  EXPECT_STREQ(a.tempfile, b.tempfile);
+  EXPECT_EQ(a.method, b.method);
+  EXPECT_EQ(a.postscript_command, b.postscript_command);
+  EXPECT_EQ(a.laserjet_command, b.laserjet_command);
+  EXPECT_EQ(a.file, b.file);
+  EXPECT_EQ(a.tempfile, b.tempfile);
   EXPECT_EQ(a.landscape, b.landscape);
   EXPECT_EQ(a.onefile, b.onefile);
   EXPECT_EQ(a.print, b.print);
   EXPECT_EQ(a.maximize, b.maximize);
   EXPECT_EQ(a.rasters, b.rasters);
   EXPECT_EQ(a.papersize, b.papersize);
-  EXPECT_STREQ(a.papername, b.papername);
+  EXPECT_EQ(a.papername, b.papername);
   EXPECT_EQ(a.width, b.width);
   EXPECT_EQ(a.height, b.height);
   EXPECT_EQ(a.do_printgraph, b.do_printgraph);
@@ -93,18 +93,18 @@ TEST_F(PparmsTest, QuotedWords) {
   EXPECT_EQ(p.maximize, 1);
   EXPECT_EQ(p.width, 2.0f);
   EXPECT_EQ(p.height, 3.0f);
-  EXPECT_STREQ(p.method, "postscript");
-  EXPECT_STREQ(p.laserjet_command, "lp -d \"a b\"");
-  EXPECT_STREQ(p.postscript_command, "lp -d \"a b\"");
-  EXPECT_STREQ(p.file, "out.ps");
-  EXPECT_STREQ(p.tempfile, "pg XXXXXX");
-  EXPECT_STREQ(p.papername, "a4");
+  EXPECT_EQ(p.method, "postscript");
+  EXPECT_EQ(p.laserjet_command, "lp -d \"a b\"");
+  EXPECT_EQ(p.postscript_command, "lp -d \"a b\"");
+  EXPECT_EQ(p.file, "out.ps");
+  EXPECT_EQ(p.tempfile, "pg XXXXXX");
+  EXPECT_EQ(p.papername, "a4");
   EXPECT_EQ(p.papersize, 26);
 
   // An unclosed mark runs to the end of the text.
   *g_printer = CurrentPrinterParameters{};
   EXPECT_EQ(pparms("-1 -1 -1 -1 -1 0 0 0 '' '' '' '' 'A 4"), 1);
-  EXPECT_STREQ(g_printer->papername, "A 4");
+  EXPECT_EQ(g_printer->papername, "A 4");
   EXPECT_EQ(pparms("-1 -1 -1 -1 -1 0 0 0 '' '' '' 'x"), 0);
 }
 
@@ -115,7 +115,7 @@ TEST_F(PparmsTest, UnsetWordsKeepTheFields) {
   expect_same(*g_printer, before);
   // An unknown paper name is kept as written; the code stays.
   EXPECT_EQ(pparms("-1 -1 -1 -1 -1 0 0 0 '' '' '' '' tabloid"), 1);
-  EXPECT_STREQ(g_printer->papername, "tabloid");
+  EXPECT_EQ(g_printer->papername, "tabloid");
   EXPECT_EQ(g_printer->papersize, 3);
 }
 
@@ -129,29 +129,29 @@ TEST_F(PparmsTest, MethodWords) {
       {"sun_whatever", "sun_rasterfile"},
       {"ghostview", "ghostview"},
       {"LaserJet", "LaserJet"},
-      {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz01234"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz0123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     *g_printer = CurrentPrinterParameters{};
     const std::string options = std::string("-1 -1 -1 -1 -1 0 0 0 ") + c.word + " '' '' '' ''";
     EXPECT_EQ(pparms(options.c_str()), 1);
-    EXPECT_STREQ(g_printer->method, c.stored);
+    EXPECT_EQ(g_printer->method, c.stored);
   }
 }
 
-TEST_F(PparmsTest, LongWordsAreCutToTheirFields) {
+TEST_F(PparmsTest, LongWordsAreKeptWhole) {
   const std::string command(200, 'c');
   const std::string file(130, 'f');
   const std::string paper(40, 'p');
   const std::string options =
       "-1 -1 -1 -1 -1 0 0 0 '' " + command + " " + file + " " + file + " " + paper;
   EXPECT_EQ(pparms(options.c_str()), 1);
-  EXPECT_EQ(std::string(g_printer->laserjet_command), command.substr(0, 127));
-  EXPECT_EQ(std::string(g_printer->postscript_command), command.substr(0, 127));
-  EXPECT_EQ(std::string(g_printer->file), file.substr(0, 127));
-  EXPECT_EQ(std::string(g_printer->tempfile), file.substr(0, 127));
-  EXPECT_EQ(std::string(g_printer->papername), paper.substr(0, 31));
+  EXPECT_EQ(g_printer->laserjet_command, command);
+  EXPECT_EQ(g_printer->postscript_command, command);
+  EXPECT_EQ(g_printer->file, file);
+  EXPECT_EQ(g_printer->tempfile, file);
+  EXPECT_EQ(g_printer->papername, paper);
 }
 
 TEST_F(PparmsTest, SaveAndRestoreOneSlot) {
@@ -175,7 +175,7 @@ TEST_F(PparmsTest, SaveAndRestoreOneSlot) {
   // With the slot released, a restore has nothing to put back.
   ASSERT_EQ(PrSetOutputFilename("fourth.ps"), 1);
   restore_pparms();
-  EXPECT_STREQ(g_printer->file, "fourth.ps");
+  EXPECT_EQ(g_printer->file, "fourth.ps");
 }
 
 TEST_F(PparmsTest, ReportOfTheEffectiveSettings) {

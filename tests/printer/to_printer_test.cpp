@@ -19,11 +19,11 @@ TEST_F(ToPrinterTest, UnprintableMethodIsReportedAndTheSettingsComeBack) {
   EXPECT_EQ(err.text(), "Cannot use printgraph method \"ghostview\".\n");
   EXPECT_STREQ(PrGetOutputFilename(), "before.ps");
   EXPECT_EQ(g_printer->rasters, 100);
-  EXPECT_STREQ(g_printer->method, "");
+  EXPECT_EQ(g_printer->method, "");
   EXPECT_EQ(g_printer->landscape, -1);
   EXPECT_EQ(g_printer->width, -1.0f);
-  EXPECT_STREQ(g_printer->laserjet_command, "");
-  EXPECT_STREQ(g_printer->papername, "");
+  EXPECT_EQ(g_printer->laserjet_command, "");
+  EXPECT_EQ(g_printer->papername, "");
 }
 
 TEST_F(ToPrinterTest, MethodsThatCannotBePrinted) {
@@ -34,16 +34,16 @@ TEST_F(ToPrinterTest, MethodsThatCannotBePrinted) {
     EXPECT_EQ(zsavez("-1 -1 -1 -1 -1 0 0 0 '' '' '' '' ''"), 0);
     EXPECT_EQ(err.text(), "Cannot use printgraph method \"sun_rasterfile\".\n");
   }
-  EXPECT_STREQ(g_printer->method, "sun_rasterfile");  // set outside the printgraph: kept
+  EXPECT_EQ(g_printer->method, "sun_rasterfile");  // set outside the printgraph: kept
 
-  g_printer->method[0] = '\0';
+  g_printer->method.clear();
   env_.set("VX_PRINTGRAPH_METHOD", "X11_screendump");
   {
     printer_test::StderrCapture err;
     to_printer("too few words");
     EXPECT_EQ(err.text(), "Cannot use printgraph method \"X11_screendump\".\n");
   }
-  EXPECT_STREQ(g_printer->method, "");  // filled from the environment for that printgraph only
+  EXPECT_EQ(g_printer->method, "");  // filled from the environment for that printgraph only
 
   {
     printer_test::StderrCapture err;

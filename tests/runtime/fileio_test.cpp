@@ -85,11 +85,17 @@ TEST(Gtline, LongLinesAreCutAtTheBufferAndTheRestDropped) {
   EXPECT_EQ(std::string(small, 6), std::string("--abc\0", 6));
 }
 
-TEST(GtlineDeathTest, AReadErrorEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  char buf[8];
+// A read error is reported and ends the line as end of input does; the
+// process goes on.
+TEST(Gtline, AReadErrorIsReportedAndCountsAsEndOfInput) {
+  char buf[8] = "x";
   int status = 0;
-  EXPECT_DEATH(gtline(-1, buf, status), "TERMINATING: < gtline > in reading \\(gtline\\)");
+  ::testing::internal::CaptureStderr();
+  gtline(-1, buf, status);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error reading input (descriptor -1): Bad file descriptor\n");
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(buf[0], '\0');
 }
 
 TEST(Islenz, CountsToTheZeroByteAtMost511) {

@@ -1,0 +1,439 @@
+// Output files, print commands and the deferred file when things go wrong:
+// a full file system, names and commands longer than the old fixed fields,
+// the print job's descriptors, names that look like options, odd bytes in
+// names, deferred files that cannot be opened for reading and writing, a
+// driver started with standard descriptors closed, and standard input that
+// cannot be read at the frame question.  Nothing may be lost, no failure
+// may be reported as success, and nothing may run that nobody configured.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/client.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxhost::Driver;
+
+const float kX[2] = {0.1f, 0.9f};
+const float kY[2] = {0.2f, 0.8f};
+
+// A small tmpfs mounted for the test (root only), unmounted at the end.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const char* size) : dir_(vxtest::scratch_dir()) {
+    const std::string options = std::string("size=") + size + ",mode=0777";
+    mounted_ = ::geteuid() == 0 && ::mount("vxtest", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& dir() const { return dir_; }
+  // Fill what is left with one file.
+  void fill() const {
+    const int fd = ::open((dir_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string block(4096, 'f');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    const char one = 'f';
+    while (fd >= 0 && ::write(fd, &one, 1) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+#define SKIP_WITHOUT_DISK(disk) \
+  if (!(disk).mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs"
+
+// The driver in dir, initialised as a host does before a printgraph.
+std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {}) {
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.working_dir = dir;
+  o.in_child = std::move(in_child);
+  auto d = std::make_unique<Driver>(o);
+  std::string error;
+  EXPECT_TRUE(vxtest::init_for_printgraph(*d, error)) << error;
+  return d;
+}
+
+// A word of the option string in the quote it does not contain.
+std::string word(const std::string& text) {
+  const char q = text.find('\'') == std::string::npos ? '\'' : '"';
+  return q + text + q;
+}
+
+std::string options(const std::string& method, int print, const std::string& command,
+                    const std::string& file, const std::string& templ = "") {
+  return "-1 -1 " + std::to_string(print) + " 75 -1 0 0 0 " + method + " " + word(command) + " " +
+         word(file) + " " + word(templ) + " ''";
+}
+
+// Everything the driver has said: a last message is asked for (a printgraph
+// method that cannot be used), so that all before it has been collected.
+std::string messages_of(Driver& d) {
+  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
+  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
+  return d.terminal_output();
+}
+
+std::string wait_for_file(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = vxtest::read_file(path);
+    if (!text.empty() && text.back() == '\n') return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return vxtest::read_file(path);
+}
+
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Method {
+  const char* name;
+  const char* generated;  // the success message's start
+};
+const Method kMethods[] = {{"postscript", "Generated postscript file"},
+                           {"laserjet", "Generated output file"}};
+
+// ---- write errors ----
+
+// A printgraph whose file cannot be written completely: one message naming
+// the file and the reason, no success message, the print command not run,
+// the reply as usual and the driver in step.  A full tmpfs and /dev/full.
+TEST(WriteErrors, APrintgraphThatCannotBeWrittenIsReportedAndNotPrinted) {
+  SmallDisk disk("64k");
+  const std::string marker_dir = vxtest::scratch_dir();
+  for (const Method& m : kMethods) {
+    struct Target {
+      std::string dir, name;
+    };
+    std::vector<Target> targets = {{marker_dir, "/dev/full"}};
+    if (disk.mounted()) {
+      disk.fill();
+      targets.push_back({disk.dir(), "plot.out"});
+    } else {
+      std::cout << "[ SKIPPED  ] full tmpfs case: needs root to mount one\n";
+    }
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(m.name) + " " + t.name);
+      auto d = start_in(t.dir);
+      ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+      const std::string ran = marker_dir + "/RAN";
+      ASSERT_EQ(d->printgraph(options(m.name, 1, "touch " + ran + ";true", t.name)), 's');
+      EXPECT_EQ(d->sync(), 'W');
+      const std::string said = messages_of(*d);
+      EXPECT_EQ(count_of(said, "Error writing '" + t.name + "': No space left on device\n"), 1u)
+          << said;
+      EXPECT_EQ(said.find(m.generated), std::string::npos);
+      EXPECT_EQ(said.find("executing command"), std::string::npos);
+      EXPECT_FALSE(fs::exists(ran));
+    }
+  }
+  fs::remove_all(marker_dir);
+}
+
+// Appending on a full disk: the new document cannot be completed, so the
+// old one keeps its name and every byte.
+TEST(WriteErrors, AFailedAppendKeepsTheOldDocument) {
+  SmallDisk disk("512k");
+  SKIP_WITHOUT_DISK(disk);
+  auto d = start_in(disk.dir());
+  std::string append_on;
+  const std::int32_t one = 1;
+  append_on.append("a").append(reinterpret_cast<const char*>(&one), 4);
+  ASSERT_EQ(d->ps_param('l', append_on), 'z');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+  const std::string old = vxtest::read_file(disk.dir() + "/plot.ps");
+  ASSERT_NE(old.find("%%EOF"), std::string::npos);
+
+  disk.fill();
+  ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+  EXPECT_EQ(d->sync(), 'W');
+  const std::string said = messages_of(*d);
+  EXPECT_NE(said.find("Error writing 'plot.ps': No space left on device\n"), std::string::npos);
+  EXPECT_EQ(count_of(said, "Generated postscript file"), 1u);  // the first document only
+  EXPECT_EQ(vxtest::read_file(disk.dir() + "/plot.ps"), old);
+  EXPECT_EQ(entries(disk.dir()), (std::set<std::string>{"plot.ps", "filler"}));
+}
+
+// The deferred file fills the disk: every request before the failing one
+// is in the file whole, the failing one leaves nothing, the writer reports
+// once and turns itself off, and the driver stays in step.
+TEST(WriteErrors, TheDeferredFileKeepsWholeRecordsAndTurnsOff) {
+  SmallDisk disk("64k");
+  SKIP_WITHOUT_DISK(disk);
+  auto d = start_in(disk.dir());
+  ASSERT_EQ(d->defer(2, "plot.dgf"), 'C');
+  std::vector<float> x(200), y(200);
+  for (int i = 0; i < 200; ++i) {
+    x[static_cast<std::size_t>(i)] = 0.001f * static_cast<float>(i) + 0.123f;
+    y[static_cast<std::size_t>(i)] = 0.5f - 0.002f * static_cast<float>(i);
+  }
+  // Records reach the file before the reply: a request whose reply leaves
+  // the file no longer is the one that failed.
+  const std::string path = disk.dir() + "/plot.dgf";
+  int answered = 0;
+  for (std::uintmax_t size = 0; answered < 100; ++answered) {
+    ASSERT_EQ(d->lines(x, y).reply, 'L');
+    const std::uintmax_t now = fs::file_size(path);
+    if (now <= size) break;
+    size = now;
+  }
+  ASSERT_LT(answered, 100) << "the disk never filled";
+  const std::string error = "Error writing 'plot.dgf': No space left on device\n";
+  ASSERT_EQ(d->lines(x, y).reply, 'L');  // the writer is off: nothing more is tried
+  EXPECT_EQ(d->wrap(), 'X');
+  EXPECT_EQ(d->sync(), 'W');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, error), 1u);
+  EXPECT_EQ(count_of(said, "Deferred Graphics turned off\n"), 1u);
+
+  // The file is exactly the records of the requests answered before.
+  std::istringstream in(vxtest::read_file(path));
+  std::string line;
+  int records = 0, data = 0;
+  while (std::getline(in, line)) {
+    if (line == "lines 200") {
+      EXPECT_TRUE(records == 0 || data == 200);
+      ++records;
+      data = 0;
+    } else {
+      ++data;
+    }
+  }
+  EXPECT_EQ(data, 200);
+  EXPECT_EQ(records, answered);
+}
+
+TEST(WriteErrors, TheDeferredFileOnDevFull) {
+  auto d = start_in(vxtest::scratch_dir());
+  ASSERT_EQ(d->defer(2, "/dev/full"), 'C');
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(d->eject(), 'E');
+  EXPECT_EQ(d->wrap(), 'X');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Error writing '/dev/full': No space left on device\n"), 1u) << said;
+}
+
+// ---- names and commands are never cut ----
+
+// A 131-character name beside a file of its first 127 characters: the long
+// name gets the printgraph, the short one keeps its bytes.  A print command
+// far longer than 128 characters runs whole.
+TEST(LongNames, NamesAndCommandsAreKeptWhole) {
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const std::string dir = vxtest::scratch_dir();
+    const std::string cut(127, 'n');
+    const std::string name = cut + "ame.";
+    { std::ofstream(dir + "/" + cut) << "precious"; }
+    const std::string marker(200, 'm');
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options(m.name, 1, "touch " + marker + "; true", name)), 's');
+    EXPECT_EQ(d->sync(), 'W');
+    EXPECT_EQ(vxtest::read_file(dir + "/" + cut), "precious");
+    EXPECT_FALSE(vxtest::read_file(dir + "/" + name).empty());
+    EXPECT_EQ(entries(dir), (std::set<std::string>{cut, name, marker}));
+    fs::remove_all(dir);
+  }
+}
+
+// Names and templates keep every byte, UTF-8 or not.
+TEST(LongNames, UnusualBytesAreKeptByteForByte) {
+  const std::string dir = vxtest::scratch_dir();
+  auto d = start_in(dir);
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  const std::string ps_name = "plot-\xc3\xa9\xff\x01.ps";
+  const std::string lj_name = "\xe9t\xe9 \x7f.lj";
+  ASSERT_EQ(d->printgraph(options("postscript", 0, "", ps_name)), 's');
+  ASSERT_EQ(d->printgraph(options("laserjet", 0, "", lj_name)), 's');
+  ASSERT_EQ(d->printgraph(options("laserjet", 0, "", "", "t\xc3\xa9\xfe-##.lj")), 's');
+  EXPECT_EQ(d->sync(), 'W');
+  EXPECT_EQ(entries(dir), (std::set<std::string>{ps_name, lj_name, "t\xc3\xa9\xfe-01.lj"}));
+  EXPECT_NE(messages_of(*d).find("Generated output file \"t\xc3\xa9\xfe-01.lj\".\n"),
+            std::string::npos);
+  fs::remove_all(dir);
+}
+
+// ---- the print job ----
+
+// The print command holds none of the driver's descriptors: not the host's
+// pipes, not the deferred file, not one the driver was started with.
+TEST(PrintJob, HoldsNoDescriptorOfTheDriver) {
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir, [] {
+      const int fd = ::open("/dev/null", O_RDONLY);
+      if (fd >= 0 && fd != 7) {
+        ::dup2(fd, 7);
+        ::close(fd);
+      }
+    });
+    ASSERT_EQ(d->defer(2, "plot.dgf"), 'C');
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    // ls runs before the shell returns; it lists its own descriptors: the
+    // three standard ones and the one it reads the list with.
+    ASSERT_EQ(d->printgraph(options(m.name, 1, "ls /proc/self/fd > fds.txt; true", "plot.out")), 's');
+    EXPECT_EQ(vxtest::read_file(dir + "/fds.txt"), "0\n1\n2\n3\n");
+    fs::remove_all(dir);
+  }
+}
+
+// A relative name that begins with "-" reaches the command as "./-name".
+TEST(PrintJob, ANameThatLooksLikeAnOptionIsGivenAsAPath) {
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options(m.name, 1, "echo >arg.txt", "-n.out")), 's');
+    EXPECT_EQ(wait_for_file(dir + "/arg.txt"), "./-n.out\n");
+    EXPECT_NE(messages_of(*d).find("executing command \"echo >arg.txt './-n.out' &\".\n"),
+              std::string::npos);
+    fs::remove_all(dir);
+  }
+}
+
+// ---- the /tmp fall-back ----
+
+// The current directory refuses the file and the name wanted in /tmp is
+// taken, by another file and by a planted link: the printgraph takes the
+// next free name, and neither the file nor the link's target is touched.
+TEST(TmpFallback, TakenNamesArePassedOver) {
+  const std::string name = "vx14-" + std::to_string(::getpid()) + ".lj";
+  const std::string base = "/tmp/" + name;
+  const std::string target = base + ".target";
+  for (const std::string& p : {base, base + ".1", base + ".2", target}) fs::remove(p);
+  { std::ofstream(base) << "another session"; }
+  fs::create_symlink(target, base + ".1");
+  auto d = start_in("/proc");  // where nothing can be created, even by root
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->printgraph(options("laserjet", 0, "", name)), 's');
+  EXPECT_EQ(d->sync(), 'W');
+  EXPECT_NE(messages_of(*d).find("Generated output file \"" + base + ".2\".\n"), std::string::npos);
+  EXPECT_EQ(vxtest::read_file(base), "another session");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(vxtest::read_file(base + ".2").substr(0, 2), "\033E");
+  for (const std::string& p : {base, base + ".1", base + ".2"}) fs::remove(p);
+}
+
+// ---- the deferred file ----
+
+// An existing file that cannot be opened for reading and writing is
+// refused and never truncated.  Run as an ordinary user, for whom a file
+// with only its write permission is such a file.
+TEST(DeferredOpen, AFileThatCannotBeOpenedForReadingAndWritingIsNeverTruncated) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the driver as another user";
+  const uid_t nobody = 65534;
+  const std::string dir = vxtest::scratch_dir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string path = dir + "/write-only.dgf";
+  { std::ofstream(path) << "old records\n"; }
+  ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  auto d = start_in(dir, [nobody] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(125);
+  });
+  EXPECT_EQ(d->defer(2, "write-only.dgf"), 'A');
+  EXPECT_TRUE(d->wait_terminal("Error: Cannot open deferred graphics file\n"));
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(vxtest::read_file(path), "old records\n");
+  // A name that does not exist is created.
+  EXPECT_EQ(d->defer(2, "new.dgf"), 'C');
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(d->wrap(), 'X');
+  EXPECT_EQ(vxtest::read_file(dir + "/new.dgf"), "lines 2\n 0.1 0.2\n 0.9 0.8\n");
+  fs::remove_all(dir);
+}
+
+const char kRecord[] = "lines 2\n 0.1 0.2\n 0.9 0.8\n";
+
+// Started with standard descriptors closed, the driver puts /dev/null on
+// them first: the deferred file gets a descriptor of its own, records what
+// is drawn, and its frame question reads /dev/null, not the file.
+TEST(DeferredOpen, StandardDescriptorsClosedAtStartUp) {
+  const std::vector<std::vector<int>> closed = {{0}, {0, 1, 2}};
+  for (const auto& fds : closed) {
+    SCOPED_TRACE(fds.size());
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir, [fds] {
+      for (const int fd : fds) ::close(fd);
+    });
+    ASSERT_EQ(d->defer(1, "plot.dgf"), 'C');
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    EXPECT_EQ(d->eject(), 'E');  // end of input at the question: kept
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    EXPECT_EQ(d->wrap(), 'X');
+    EXPECT_EQ(vxtest::read_file(dir + "/plot.dgf"), std::string(kRecord) + "eject\n" + kRecord);
+    fs::remove_all(dir);
+  }
+}
+
+// Standard input that cannot be read at "Save last frame? " (non-blocking
+// with nothing typed, or open for writing only): one diagnostic line, the
+// frame is kept as at end of input, and the driver goes on.
+TEST(DeferredOpen, UnreadableInputAtTheFrameQuestionKeepsTheFrame) {
+  struct Case {
+    const char* name;
+    void (*setup)();
+  };
+  const Case cases[] = {
+      {"non-blocking", [] { ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK); }},
+      {"write-only",
+       [] {
+         const int fd = ::open("/dev/null", O_WRONLY);
+         ::dup2(fd, 0);
+         ::close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir, c.setup);
+    ASSERT_EQ(d->defer(1, "plot.dgf"), 'C');
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    EXPECT_EQ(d->eject(), 'E');
+    EXPECT_TRUE(d->wait_terminal("Error reading input (descriptor 0): "));
+    EXPECT_EQ(d->sync(), 'W');
+    EXPECT_EQ(d->wrap(), 'X');
+    EXPECT_EQ(vxtest::read_file(dir + "/plot.dgf"), std::string(kRecord) + "eject\n");
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
