@@ -1,19 +1,21 @@
-# vxregis: build, test and demo.  `make demo` and `make test` work on a fresh
-# machine: as root they install missing Debian packages, otherwise they say
-# which packages to install.
+# vxregis: build, test, demo, install and package.  `make demo` and `make
+# test` work on a fresh machine: as root they install missing Debian packages,
+# otherwise they say which packages to install.
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make libgtest-dev libpng-dev pkg-config
-TEST_PACKAGES := ghostscript
+PACKAGE_PACKAGES := dpkg-dev file
+TEST_PACKAGES := ghostscript groff-base python3 $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 # `make fuzz`: seconds per target and processes per target.
 FUZZ_SECONDS ?= 600
 FUZZ_WORKERS ?= 1
+PREFIX ?= /usr/local
 
-.PHONY: all build deps test test-release test-asan demo bench fuzz clean
+.PHONY: all build deps test test-release test-asan demo install package bench fuzz clean
 
 all: build
 
@@ -41,6 +43,13 @@ test-asan:
 demo: build
 	@scripts/ensure-packages --optional ghostscript
 	@scripts/demo $(BUILD) out
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@scripts/ensure-packages $(PACKAGE_PACKAGES)
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	@scripts/ensure-packages $(BENCH_PACKAGES)

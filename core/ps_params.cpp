@@ -69,8 +69,12 @@ void store_list(RequestReader& in, char c3) {
   }
 }
 
+// A table with one dimension zero and the other not describes values it
+// does not hold: it is refused like a negative count, and the table stored
+// before it stays.
 void store_matrix(RequestReader& in, char c3) {
   Matrix mx = read_matrix(in);
+  if ((mx.n == 0) != (mx.m == 0)) in.mark_bad();
   in.finish();
   switch (c3) {
     case 'b':
@@ -114,9 +118,12 @@ void serve_ps_param_request(RequestReader& in) {
     case 'P':
       ps_par.point_size = in.real();
       break;
-    case 'R':
-      ps_par.rasters = in.word();
+    case 'R': {
+      // A resolution that cannot be drawn at is ignored.
+      const std::int32_t rasters = in.word();
+      if (rasters > 0) ps_par.rasters = rasters;
       break;
+    }
     case 'Z':
       ps_optchange(in.word());
       break;

@@ -96,7 +96,8 @@ void wsegsz(std::span<const float> x1, std::span<const float> y1, std::span<cons
 
 // The string line starts in column 1.  A string longer than the encoder's
 // 256-column line keeps its first 256 characters; the count on the keyword
-// line stays that of the request.
+// line stays that of the request.  A newline in the string is written as a
+// blank, so that the record keeps its one string line.
 void wtextz(float x, float y, const char* text, int n, float adj) {
   if (!writer_on()) return;
   keyword("text");
@@ -105,7 +106,10 @@ void wtextz(float x, float y, const char* text, int n, float adj) {
   enc_real(adj);
   enc_int(n);
   end_line();
-  encs00(text, n, 0);
+  for (int i = 0; text != nullptr && i < n; ++i) {
+    const char c = text[i] == '\n' ? ' ' : text[i];
+    encs00(&c, 1, 0);
+  }
   end_line();
   commit();
 }

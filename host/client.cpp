@@ -62,13 +62,18 @@ struct Driver::Collector {
   }
 };
 
+std::string program_dir() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= self.size()) return "";
+  self.resize(static_cast<std::size_t>(n));
+  self.erase(self.find_last_of('/') + 1);
+  return self;
+}
+
 std::string default_driver_path() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    self[n] = '\0';
-    std::string dir(self);
-    dir.erase(dir.find_last_of('/') + 1);
+  const std::string dir = program_dir();
+  if (!dir.empty()) {
     const std::string candidate = dir + "vxregis";
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }

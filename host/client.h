@@ -165,6 +165,10 @@ class Driver {
   Collector* collector_ = nullptr;
 };
 
+// The folder of the running program, with its trailing slash; empty when
+// it cannot be found.
+std::string program_dir();
+
 // Path of the vxregis program next to the running vxhost, or on PATH.
 std::string default_driver_path();
 

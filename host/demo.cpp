@@ -17,11 +17,10 @@
 
 #include "host/client.h"
 #include "host/commands.h"
+#include "host/demo.h"
 #include "host/postscript_settings.h"
 
 namespace vxhost {
-
-namespace {
 
 // The host's PostScript settings: prolog, two fonts, six graphics colours,
 // ten grey levels for images, the title and the page region.
@@ -38,7 +37,7 @@ PostScriptSettings demo_settings() {
   return settings;
 }
 
-void draw_sample(Driver& d, const Block& block) {
+void draw_demo_plot(Driver& d, const Block& block) {
   // Clip to the whole figure, so the labels in the margins are drawn: the
   // host sends the clip rectangle that goes with the setting.
   const float clip[10] = {65, 1, 32, block[21], 33, block[22], 34, block[23], 35, block[24]};
@@ -103,6 +102,8 @@ void draw_sample(Driver& d, const Block& block) {
   d.points(mx, my);
 }
 
+namespace {
+
 // The 13-word option string: landscape onefile print rasters maximize unused
 // width height method command file template paper.
 std::string printgraph_options(const std::string& method, const std::string& file) {
@@ -158,7 +159,7 @@ int cmd_demo(const Args& args) {
     const float device[4] = {0, 1, 2, -240};  // no pause at a new frame
     const Block block = d.init_with(device);
     d.defer(2, dgf);
-    draw_sample(d, block);
+    draw_demo_plot(d, block);
     d.redraw();
     std::string error;
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";

@@ -14,7 +14,8 @@ void usage() {
       "       vxhost play [options] FILE       play a deferred graphics file back\n"
       "       vxhost preview regis IN OUT.png  picture of a terminal stream\n"
       "       vxhost preview pcl IN OUT.png    picture of a LaserJet file\n"
-      "       vxhost demo OUTDIR               run the built-in sample\n",
+      "       vxhost demo OUTDIR               run the built-in sample\n"
+      "       vxhost --version                 print the version\n",
       stderr);
 }
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   }
   const vxhost::Args args(argv + 2, argv + argc);
   const char* cmd = argv[1];
+  if (std::strcmp(cmd, "--version") == 0 && args.empty()) {
+    std::printf("vxhost %s\n", VX_VERSION);
+    return 0;
+  }
   try {
     if (std::strcmp(cmd, "run") == 0) return vxhost::cmd_run(args);
     if (std::strcmp(cmd, "play") == 0) return vxhost::cmd_play(args);

@@ -226,9 +226,13 @@ class Decoder {
       for (std::size_t i = 0; i < row.size() * 8; ++i) {
         if (((static_cast<unsigned char>(row[i / 8]) << (i % 8)) & 0x80u) == 0) continue;
         const long along = static_cast<long>(i) * step;
-        const long x = landscape_ ? raster_x_ : raster_x_ + along;
-        const long y = landscape_ ? raster_y_ + along : raster_y_;
-        paint(x, y, x + step, y + step, true);
+        if (landscape_) {
+          // Rows advance to the left: a dot covers the step of units that
+          // ends at the row's position.
+          paint(raster_x_ - step + 1, raster_y_ + along, raster_x_ + 1, raster_y_ + along + step, true);
+        } else {
+          paint(raster_x_ + along, raster_y_, raster_x_ + along + step, raster_y_ + step, true);
+        }
       }
     }
     if (landscape_) {
@@ -244,9 +248,12 @@ class Decoder {
     PclRect r{cursor_x_, cursor_y_, rect_w_, rect_h_, fill_id_, pattern};
     if (!drawing()) return true;
     page_.rects.push_back(r);
-    long x0 = r.x, y0 = r.y, x1 = r.x + static_cast<long>(r.width), y1 = r.y + static_cast<long>(r.height);
-    if (x1 < x0) std::swap(x0, x1);
-    if (y1 < y0) std::swap(y0, y1);
+    // A printer takes sizes of 0 to 32767 only and ignores the fill otherwise.
+    if (r.width < 0 || r.height < 0 || r.width > 32767 || r.height > 32767) return true;
+    // Only the part on the page is painted.
+    const long x0 = std::max<long>(r.x, -page_.left), y0 = std::max<long>(r.y, 0);
+    const long x1 = std::min<long>(r.x + static_cast<long>(r.width), page_.width - page_.left);
+    const long y1 = std::min<long>(r.y + static_cast<long>(r.height), page_.height);
     if (pattern != 2) {
       paint(x0, y0, x1, y1, pattern == 0);
       return true;

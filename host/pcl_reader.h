@@ -11,7 +11,8 @@
 namespace vxhost {
 
 // A rectangle fill as the file gave it: corner in PCL units of the logical
-// page, size (either may be negative), shading and pattern type.
+// page, size (a size outside 0..32767 is kept here but not painted, as a
+// printer ignores it), shading and pattern type.
 struct PclRect {
   int x = 0, y = 0, width = 0, height = 0;
   int shading = 0, pattern = 0;

@@ -1,5 +1,7 @@
 #include "host/postscript_settings.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 
@@ -21,7 +23,14 @@ bool send_colours(Driver& driver, char which, const ColourTable& table) {
 
 }  // namespace
 
-std::string default_prolog_path() { return std::string(VX_SOURCE_DIR) + "/host/prolog.ps"; }
+std::string default_prolog_path() {
+  const std::string dir = program_dir();
+  if (!dir.empty()) {
+    const std::string installed = dir + "../share/vxregis/prolog.ps";
+    if (::access(installed.c_str(), R_OK) == 0) return installed;
+  }
+  return std::string(VX_SOURCE_DIR) + "/host/prolog.ps";
+}
 
 bool send_postscript_settings(Driver& driver, const PostScriptSettings& settings, std::string& error) {
   std::ifstream in(settings.prolog_path);

@@ -11,7 +11,8 @@
 
 namespace vxhost {
 
-// The prolog that ships with the sources.
+// The prolog installed beside the program (../share/vxregis/prolog.ps from
+// its folder), or else the one in the sources it was built from.
 std::string default_prolog_path();
 
 // A colour table: n colours of m components, all first components first.

@@ -1,6 +1,7 @@
 // LaserJet images as rectangle fills.
 #include "laserjet/image_rects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/bgrp.h"
@@ -69,9 +70,19 @@ void lj_fill_rect(int x0, int y0, int x1, int y1) {
   }
   // Only into an open job: after a wrap-up the replay draws nothing more.
   if (lj.shade_percent == 0 || !lj.job_open) return;
+  // The fill goes out from its top-left corner with a positive width and
+  // height, held to the usable page, so that a printer takes every size
+  // (rows of cells usually rise, which gives the corners bottom first).
+  const int left = std::clamp(std::min(a.x, b.x), 0, lj.page_width);
+  const int right = std::clamp(std::max(a.x, b.x), 0, lj.page_width);
+  const int top = std::clamp(std::min(a.y, b.y), 0, lj.page_height);
+  const int bottom = std::clamp(std::max(a.y, b.y), 0, lj.page_height);
+  if (left == right || top == bottom) return;
   const double s = lj.scale;
-  lj.out.cursor(lj_round(a.x / s) + lj.geom.offset, lj_round(a.y / s) + lj.geom.top);
-  lj.out.rect_fill(lj_round((b.x - a.x) / s), lj_round((b.y - a.y) / s), lj.shade_percent, lj.shade_pattern);
+  const int x = lj_round(left / s), y = lj_round(top / s);
+  lj.out.cursor(x + lj.geom.offset, y + lj.geom.top);
+  lj.out.rect_fill(lj_round(right / s) - x, lj_round(bottom / s) - y, lj.shade_percent,
+                   lj.shade_pattern);
 }
 
 void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx, int ny,

@@ -121,7 +121,8 @@ int lj_open_file() {
 void lj_start_job() {
   if (!VX_isyes(std::getenv("VX_LASERJET_NORESET"))) lj.out.reset();
   lj.out.page_size(g_printer->papersize);
-  lj.out.orientation(g_printer->landscape);
+  // Any orientation word but 0 lays the page out in landscape.
+  lj.out.orientation(lj.landscape ? 1 : 0);
   lj.out.clear_margins();
 }
 

@@ -75,9 +75,8 @@ void text_line_type_end() {
 }  // namespace
 
 void hplj_ztextz(float x, float y, const char* text, int n, float adj) {
+  // An empty text draws nothing; the page drawn so far is kept.
   if (n < 1) {
-    lj.nothing_drawn = 1;
-    hplj_zwrapz();
     zerrpz("ztextz", "Number of characters not positive");
     return;
   }

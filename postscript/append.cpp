@@ -133,6 +133,9 @@ bool append_from(std::FILE* old_file, OutputFile& out) {
   out.print("%%%%CreationDate: [appended to file] %s\n", ps_date_now().c_str());
   ps.page_count = 0;
   ps.page_pending = 1;
+  // The old document's setup is not ours to read: its first new page
+  // defines what it is drawn with.
+  *ps.defined = PageDefinitions{};
   const auto edges = ps_bounding_box();
   Box box{edges[0], edges[1], edges[2], edges[3]};
   const bool recent = copy_old_pages(in, out, box);

@@ -12,6 +12,18 @@
 
 namespace vx {
 
+// The definitions a page is drawn with that depend on the printgraph: the
+// setup writes them for the document, and a later page whose printgraph
+// differs writes its own before it begins.
+struct PageDefinitions {
+  bool known = false;  // false: not known for this document (an appended old file)
+  int landscape = 0;
+  std::array<float, 4> region{};
+  long rasters = 0;
+  float point_size = 0;
+  bool operator==(const PageDefinitions&) const = default;
+};
+
 // One output document.  The two process-wide instances are master and pgraph;
 // the printgraph flag of the printer parameters selects between them.
 struct PsContext {
@@ -23,6 +35,7 @@ struct PsContext {
   // An appended document's old file, moved aside until the new one is
   // complete; empty when there is none.
   std::string old_name;
+  PageDefinitions defined;  // what the document has defined so far
 };
 
 extern PsContext master;
@@ -52,6 +65,7 @@ struct PsBackend {
   int page_pending = 0;
   std::string* file_name = nullptr;
   std::string* old_name = nullptr;
+  PageDefinitions* defined = nullptr;  // of the selected context
 
   int append = 0;                     // the open document extends an old file
   std::array<float, 4> region{};      // x0 y0 x1 y1 in points
@@ -77,10 +91,15 @@ void put_pscplot_context();
 // Document writer.
 int ps_dsc_level();
 void ps_begin_page();
+// The page definitions of the current printgraph.
+PageDefinitions ps_page_definitions();
 void ps_emit_params(int all);
 void ps_end_path(int limit);
 void ps_reset_pen();
-void ps_string(const char* bytes, int n);
+// A string literal of n bytes.  With room > 0 it ends a comment line and is
+// cut to at most room characters; otherwise long strings are continued on
+// further lines.
+void ps_string(const char* bytes, int n, int room = 0);
 void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
 void ps_zejecz();

@@ -25,6 +25,7 @@ void get_pscplot_context() {
   ps.page_pending = c.page_pending;
   ps.file_name = &c.file_name;
   ps.old_name = &c.old_name;
+  ps.defined = &c.defined;
 }
 
 void put_pscplot_context() {

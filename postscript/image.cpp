@@ -15,6 +15,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Hex digits on one line of sample data: whole bytes, and no line of the
+// document longer than 255 characters.
+constexpr long kHexLine = 254;
+
 // Colour index of one cell: 0 for a missing value, 1..ncol over the range.
 int colour_index(float value, float na, float zlo, float scale, int ncol) {
   if (value == na) return 0;
@@ -44,30 +48,36 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   }
   nx = std::clamp(nx, 0, static_cast<int>(x.size()));
   ny = std::clamp(ny, 0, static_cast<int>(y.size()));
-  RasterPoint lo, hi;
-  if (nx > 0 && ny > 0) {
-    lo = ps_raster_of(ps_device_x(x[0]), ps_device_y(y[0]));
-    hi = ps_raster_of(ps_device_x(x[static_cast<std::size_t>(nx - 1)]),
-                      ps_device_y(y[static_cast<std::size_t>(ny - 1)]));
-  }
+  const int columns = nx - 1;
+  const int rows = ny - 1;
+  // An image without cells, or one that covers no area, draws nothing: its
+  // operands would stop the interpreter.
+  if (columns <= 0 || rows <= 0) return;
+  const RasterPoint lo = ps_raster_of(ps_device_x(x[0]), ps_device_y(y[0]));
+  const RasterPoint hi = ps_raster_of(ps_device_x(x[static_cast<std::size_t>(columns)]),
+                                      ps_device_y(y[static_cast<std::size_t>(rows)]));
+  const long width = static_cast<long>(hi.x) - lo.x;
+  const long height = static_cast<long>(hi.y) - lo.y;
+  if (width == 0 || height == 0) return;
+
   const int ncol = ps_par.n_icolors;
   const int digits = ncol < 16 ? 1 : 2;
   const float scale = static_cast<float>(ncol) / (zhi - zlo);
-  const int columns = std::max(nx - 1, 0);
-  const int rows = std::max(ny - 1, 0);
   const bool filler = digits == 1 && columns % 2 == 1;
+  // Each row of samples is cut into lines of at most kHexLine digits.
+  const long row_digits = static_cast<long>(columns) * digits + (filler ? 1 : 0);
+  const long lines_per_row = (row_digits + kHexLine - 1) / kHexLine;
 
   OutputFile& out = ps_out();
   out.put("gsave\n");
   out.print("%d %d translate\n", lo.x, lo.y);
-  out.print("%ld %ld scale\n", static_cast<long>(hi.x) - lo.x, static_cast<long>(hi.y) - lo.y);
-  out.print("%d %d %d\n", nx - 1, ny - 1, 4 * digits);
+  out.print("%ld %ld scale\n", width, height);
+  out.print("%d %d %d\n", columns, rows, 4 * digits);
   const bool level3 = ps_dsc_level() >= 300;
   if (level3) {
-    out.print("%%%%BeginData: %d Hex Lines\n", ny);
+    out.print("%%%%BeginData: %ld Hex Lines\n", 1 + rows * lines_per_row);
   } else {
-    const long row_bytes = static_cast<long>(columns) * digits + (filler ? 1 : 0) + 1;
-    out.print("%%%%BeginBinary: %ld\n", 7 + rows * row_bytes);
+    out.print("%%%%BeginBinary: %ld\n", 7 + rows * (row_digits + lines_per_row));
   }
   out.put("SImage\n");
   std::string row;
@@ -83,8 +93,11 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
       row += kHexDigits[bits & 0xf];
     }
     if (filler) row += '0';
-    row += '\n';
-    out.put(row);
+    const auto line = static_cast<std::size_t>(kHexLine);
+    for (std::size_t at = 0; at < row.size(); at += line) {
+      out.put(std::string_view(row).substr(at, line));
+      out.put('\n');
+    }
   }
   out.put(level3 ? "%%EndData\n" : "%%EndBinary\n");
   out.put("grestore % end image\n");

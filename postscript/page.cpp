@@ -1,5 +1,6 @@
 // Page starts, lazy parameter emission, path ends and string literals.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "postscript/backend.h"
@@ -74,6 +75,32 @@ void ps_clear_font_flags(bool used, bool on_page) {
   }
 }
 
+PageDefinitions ps_page_definitions() {
+  return {true, g_printer->landscape != 0 ? 1 : 0, ps.region, static_cast<long>(g_printer->rasters),
+          ps.point_size};
+}
+
+namespace {
+
+// A page drawn with other settings than the document defined so far (a
+// later printgraph into an open document, or pages appended to an old
+// one) defines them again for itself.
+void write_page_setup(OutputFile& out) {
+  const PageDefinitions now = ps_page_definitions();
+  if (*ps.defined == now) return;
+  const auto& r = now.region;
+  out.put("%%BeginPageSetup\n");
+  out.print("/Landscape %s def\n", now.landscape != 0 ? "true" : "false");
+  out.print("/Region [%g %g %g %g] def\n", static_cast<double>(r[0]), static_cast<double>(r[1]),
+            static_cast<double>(r[2]), static_cast<double>(r[3]));
+  out.print("/RastersPerInch %ld def\n", now.rasters);
+  out.print("/PointSize %g def\n", static_cast<double>(now.point_size));
+  out.put("%%EndPageSetup\n");
+  *ps.defined = now;
+}
+
+}  // namespace
+
 void ps_begin_page() {
   get_pscplot_context();
   if (!ps.page_pending) {
@@ -86,6 +113,7 @@ void ps_begin_page() {
   if (ps_dsc_level() >= 300) {
     out.print("%%%%PageOrientation: %s\n", g_printer->landscape != 0 ? "Landscape" : "Portrait");
   }
+  write_page_setup(out);
   ps_clear_font_flags(false, true);
   out.put("A\n");
   ps_emit_params(1);
@@ -125,19 +153,42 @@ void ps_end_path(int limit) {
   ps_reset_pen();
 }
 
-void ps_string(const char* bytes, int n) {
-  OutputFile& out = ps_out();
-  out.put('(');
+void ps_string(const char* bytes, int n, int room) {
+  // In the page body a long string goes on over several lines: a backslash
+  // before a newline continues a string literal without adding to it.
+  constexpr std::size_t kBodyLine = 200;
+  const std::size_t limit = room > 0 ? static_cast<std::size_t>(room) : 0;
+  std::string text = "(";
+  std::size_t line_start = 0;
+  char piece[5];
   for (int i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 32 || c >= 127) {
-      out.print("\\%03o", static_cast<unsigned>(c));
+      piece[0] = '\\';
+      piece[1] = static_cast<char>('0' + (c >> 6));
+      piece[2] = static_cast<char>('0' + ((c >> 3) & 7));
+      piece[3] = static_cast<char>('0' + (c & 7));
+      piece[4] = '\0';
+    } else if (c == '(' || c == ')' || c == '\\') {
+      piece[0] = '\\';
+      piece[1] = static_cast<char>(c);
+      piece[2] = '\0';
     } else {
-      if (c == '(' || c == ')' || c == '\\') out.put('\\');
-      out.put(static_cast<char>(c));
+      piece[0] = static_cast<char>(c);
+      piece[1] = '\0';
     }
+    const std::size_t size = std::strlen(piece);
+    if (limit > 0) {
+      // In a comment the string is cut where the line would grow too long.
+      if (text.size() + size + 1 > limit) break;
+    } else if (text.size() - line_start + size > kBodyLine) {
+      text += "\\\n";
+      line_start = text.size();
+    }
+    text += piece;
   }
-  out.put(')');
+  text += ')';
+  ps_out().put(text);
 }
 
 void ps_mark_fonts(std::string_view text) {

@@ -34,6 +34,13 @@ bool is_rectangle(const std::vector<RasterPoint>& p) {
   return vertical_first || horizontal_first;
 }
 
+// A path that has grown past the host's limit is stroked and continued from
+// its current point.  A limit of 0 or below is no limit: ending the path
+// there would leave the next relative step without a current point.
+void cut_long_path() {
+  if (ps_par.path_limit > 0) ps_end_path(ps_par.path_limit);
+}
+
 }  // namespace
 
 float ps_device_x(float x) {
@@ -86,7 +93,7 @@ void ps_zseekz(float x, float y) {
     ps_out().print("%d %d m\n", ps.current.x, ps.current.y);
   }
   ++pen.count;
-  ps_end_path(ps_par.path_limit);
+  cut_long_path();
   pen.moved = 1;
   pen.lost = 0;
 }
@@ -101,7 +108,7 @@ void ps_zlinez(float x, float y) {
   }
   ps_rel_step();
   ++pen.count;
-  ps_end_path(ps_par.path_limit);
+  cut_long_path();
   pen.moved = 0;
   pen.lost = 0;
 }

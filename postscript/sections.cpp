@@ -25,6 +25,9 @@ int count_of(int n, const std::vector<T>& v) {
   return std::clamp(n, 0, static_cast<int>(v.size()));
 }
 
+// The longest line a document may hold.
+constexpr int kCommentLine = 255;
+
 bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
 
 // Who the document is for: "*()" from the environment, else the user's
@@ -53,10 +56,10 @@ void ps_write_header(OutputFile& out) {
   }
   const std::string title = nonempty(ps_par.title) ? *ps_par.title : "TALVEX Graphics";
   out.put("%%Title: ");
-  ps_string(title.data(), static_cast<int>(title.size()));
+  ps_string(title.data(), static_cast<int>(title.size()), kCommentLine - 9);
   out.put("\n%%Creator: TALVEX\n%%For: ");
   const std::string name = user_name();
-  ps_string(name.data(), static_cast<int>(name.size()));
+  ps_string(name.data(), static_cast<int>(name.size()), kCommentLine - 7);
   out.print("\n%%%%CreationDate: %s\n", ps_date_now().c_str());
   const auto box = ps_bounding_box();
   out.print("%%%%BoundingBox: %d %d %d %d\n", box[0], box[1], box[2], box[3]);
@@ -97,21 +100,32 @@ void write_lines(OutputFile& out, const std::vector<std::string>& lines, int n) 
   }
 }
 
-// A colour table: n colours of m components, component k of colour i at i + k*n.
+// Components written on one line of a colour table before it is continued
+// on the next, so that no line of the document grows past 255 characters.
+constexpr int kComponentsPerLine = 16;
+
+void write_components(OutputFile& out, const std::vector<float>& table, long first, long stride,
+                      int m) {
+  for (int k = 0; k < m; ++k) {
+    if (k > 0 && k % kComponentsPerLine == 0) out.put("\n\t  ");
+    const long i = first + static_cast<long>(k) * stride;
+    const bool held = i >= 0 && static_cast<std::size_t>(i) < table.size();
+    out.print("%g ", held ? static_cast<double>(table[static_cast<std::size_t>(i)]) : 0.0);
+  }
+}
+
+// A colour table: n colours of m components, component k of colour i at
+// i + k*n.  Only the colours the table holds are written.
 void write_colours(OutputFile& out, const char* name, const std::vector<float>& table, int n,
                    int m) {
   out.print("/%s [\n", name);
-  const auto at = [&](long i) {
-    return i >= 0 && static_cast<std::size_t>(i) < table.size()
-               ? static_cast<double>(table[static_cast<std::size_t>(i)])
-               : 0.0;
-  };
-  for (int i = 0; i < n; ++i) {
+  const int colours = stored_colours(n, m, table);
+  for (int i = 0; i < colours; ++i) {
     if (m == 1) {
-      out.print("\t%g\n", at(i));
+      out.print("\t%g\n", static_cast<double>(table[static_cast<std::size_t>(i)]));
     } else {
       out.put("\t[ ");
-      for (int k = 0; k < m; ++k) out.print("%g ", at(i + static_cast<long>(k) * n));
+      write_components(out, table, i, n, m);
       out.put("]\n");
     }
   }
@@ -127,8 +141,8 @@ constexpr const char* kCompatibility[] = {
     "/SImage {\n",
     " /Bits exch def /Ht exch def /Wid exch def\n",
     " {1 exch sub} currenttransfer concatprocs settransfer\n",
-    " /SIstr Bits Wid mul 8 div 1 add string def\n",
-    " Ht Wid Bits [ Ht 0 0 Ht 0 Wid ]\n",
+    " /SIstr Bits Wid mul 7 add 8 idiv string def\n",
+    " Wid Ht Bits [ Wid 0 0 Ht 0 0 ]\n",
     " { currentfile SIstr readhexstring pop } image\n",
     "} bd\n",
     "/Penup false def\n",
@@ -180,10 +194,8 @@ void ps_write_setup(OutputFile& out) {
   out.print("/BackIdx %s def\n", bsize <= 0 ? "true" : "false");
   if (bsize > 0) {
     out.print("/BColor [ %s", bsize > 1 ? "[ " : "");
-    for (int k = 0; k < bsize; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      out.print("%g ", i < ps_par.bcolor.size() ? static_cast<double>(ps_par.bcolor[i]) : 0.0);
-    }
+    const auto held = std::min(static_cast<std::size_t>(bsize), ps_par.bcolor.size());
+    write_components(out, ps_par.bcolor, 0, 1, static_cast<int>(held));
     out.print("%s] def\n", bsize > 1 ? "] " : "");
   }
   out.print("/BackCol %d def\n", bsize > 0 ? 1 : ps_par.back_col);
@@ -201,6 +213,7 @@ void ps_write_setup(OutputFile& out) {
   out.put("Iv I\ncurrentdict /Ic known {Ic} if\ncurrentdict /If known {If} if\n");
   write_lines(out, ps_par.setup_lines, ps_par.n_setup_lines);
   out.put(ps_dsc_level() >= 210 ? "\n%%EndSetup\n\n" : "\n%%EndProlog\n\n");
+  *ps.defined = ps_page_definitions();
 }
 
 std::array<int, 4> ps_bounding_box() {

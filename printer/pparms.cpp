@@ -131,7 +131,8 @@ void store_words(CurrentPrinterParameters& p, const std::vector<std::string>& wo
   store_unless_unset(p.landscape, words[kLandscape]);
   store_unless_unset(p.onefile, words[kOnefile]);
   store_unless_unset(p.print, words[kPrint]);
-  store_unless_unset(p.rasters, words[kRasters]);
+  // A resolution of 0 or below cannot be drawn at: ignored like unset.
+  if (const int r = to_int(words[kRasters]); r > 0) p.rasters = r;
   if (!words[kPaper].empty()) {
     p.papername = words[kPaper];
     paper_to_ljcode(words[kPaper].c_str(), p.papersize);

@@ -58,10 +58,15 @@ TEST(PrintgraphParameters, EveryRequestReachesTheReportOrTheDocument) {
   ASSERT_EQ(d.ps_param('c', matrix('g', 2, 1, {0.25f, 0.75f})), 'z');
   ASSERT_EQ(d.ps_param('c', matrix('i', 1, 3, {1, 0.5f, 0})), 'z');
   ASSERT_EQ(d.ps_param('c', matrix('b', 1, 3, {0.9f, 0.9f, 0.8f})), 'z');
+  // Tables with one dimension zero are refused; the tables above stay.
+  ASSERT_EQ(d.ps_param('c', matrix('g', 0x7fffffff, 0, {})), 'A');
+  ASSERT_EQ(d.ps_param('c', matrix('i', 0, 5, {})), 'A');
+  ASSERT_EQ(d.ps_param('c', matrix('b', 0, 3, {})), 'A');
   std::string region;
   for (const float v : {0.0f, 0.0f, 612.0f, 792.0f}) region += real_bytes(v);
   ASSERT_EQ(d.ps_param('r', region), 'z');
   ASSERT_EQ(d.ps_param('R', int_bytes(150)), 'z');
+  ASSERT_EQ(d.ps_param('R', int_bytes(0)), 'z');  // cannot be drawn at: ignored
   ASSERT_EQ(d.ps_param('P', real_bytes(11.5f)), 'z');
   ASSERT_EQ(d.ps_param('d', int_bytes(210)), 'z');
   ASSERT_EQ(d.ps_param('F', int_bytes(7)), 'z');

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/deferred_reader.h"
 #include "runtime/encode.h"
 #include "support/driver_fixture.h"
 
@@ -106,6 +107,20 @@ TEST_F(DeferredFile, TextLongerThanTheLineKeepsItsFirst256Characters) {
   d.text(0.0f, 1.0f, 0.0f, s);
   d.wrap();
   EXPECT_EQ(file(), "text  0 1  0 300\n" + s.substr(0, 256) + "\n");
+}
+
+TEST_F(DeferredFile, NewlinesInATextAreWrittenAsBlanksSoTheFileReadsBack) {
+  Driver& d = start();
+  d.defer(2, path_);
+  EXPECT_EQ(d.text(0.5f, 0.5f, 0.0f, "two\nlines\n").reply, 'T');
+  EXPECT_EQ(d.text(0.5f, 0.5f, 0.0f, "\n").reply, 'T');
+  EXPECT_EQ(d.lines(kX, kY).reply, 'L');
+  d.wrap();
+  EXPECT_EQ(file(), "text 0.5 0.5  0 10\ntwo lines\ntext 0.5 0.5  0 1\n\n" + std::string(kLinesRecord));
+  const vxhost::DeferredFile back = vxhost::read_deferred(file());
+  ASSERT_EQ(back.records.size(), 3u);
+  EXPECT_EQ(back.records[0].text, "two lines ");
+  EXPECT_EQ(back.records[2].kind, vxhost::RecordKind::Lines);
 }
 
 TEST_F(DeferredFile, DiffRecordsOnlyFlaggedIndices) {

@@ -1,6 +1,7 @@
 // Images as PCL rectangle fills, read back from the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "laserjet/image_rects.h"
@@ -100,15 +101,45 @@ TEST_F(Image, RowsAreNeverMergedAndTheColourComesBack) {
   EXPECT_NEAR(ink, 0.11 * 40 * 80, 0.02 * 40 * 80);
 }
 
-TEST_F(Image, RisingRowsGiveANegativeHeight) {
-  const float x[] = {100, 110};
-  const float y[] = {dev_y(200), dev_y(190)};
+TEST_F(Image, EveryFillGoesOutFromItsTopLeftCornerWithPositiveSizes) {
+  struct Case {
+    const char* what;
+    float y0, y1;  // dot rows of the cell's boundaries
+    float x0, x1;  // dot columns
+    int x, y, width, height;  // the fill read back, PCL units
+  };
+  const int right = vx::lj.page_width * 4, bottom = vx::lj.page_height * 4 + 60;
+  const Case cases[] = {
+      {"rising rows", 200, 190, 100, 110, 400, 190 * 4 + 60, 40, 40},
+      {"falling rows", 190, 200, 100, 110, 400, 190 * 4 + 60, 40, 40},
+      {"boundaries right to left", 190, 200, 110, 100, 400, 190 * 4 + 60, 40, 40},
+      {"far off the page", -1e6f, 1e6f, -1e6f, 1e6f, 0, 60, right, bottom - 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::reset_laserjet();
+    std::filesystem::remove(path());  // the file is appended to
+    start(75, false);
+    const float x[] = {c.x0, c.x1};
+    const float y[] = {dev_y(static_cast<int>(c.y0)), dev_y(static_cast<int>(c.y1))};
+    const float z[] = {10};
+    vx::hplj_zimagz(x, y, z, 2, 2, 1, 0, 10, -1);
+    const vxhost::PclPage page = finish();
+    ASSERT_EQ(page.rects.size(), 1u);
+    EXPECT_EQ(page.rects[0].x, c.x);
+    EXPECT_EQ(page.rects[0].y, c.y);
+    EXPECT_EQ(page.rects[0].width, c.width);
+    EXPECT_EQ(page.rects[0].height, c.height);
+  }
+}
+
+TEST_F(Image, ACellOffThePageOrWithoutAreaSendsNothing) {
   const float z[] = {10};
-  vx::hplj_zimagz(x, y, z, 2, 2, 1, 0, 10, -1);
-  const vxhost::PclPage page = finish();
-  ASSERT_EQ(page.rects.size(), 1u);
-  EXPECT_EQ(page.rects[0].y, 200 * 4 + 60);
-  EXPECT_EQ(page.rects[0].height, -39);  // R(-40) rounds toward zero
+  const float beside[] = {-500, -400}, rows[] = {dev_y(200), dev_y(190)};
+  vx::hplj_zimagz(beside, rows, z, 2, 2, 1, 0, 10, -1);
+  const float flat[] = {100, 100};
+  vx::hplj_zimagz(flat, rows, z, 2, 2, 1, 0, 10, -1);
+  EXPECT_TRUE(finish().rects.empty());
 }
 
 TEST_F(Image, PendingRectangleGrowsUntilTheLevelChanges) {

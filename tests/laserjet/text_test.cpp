@@ -174,20 +174,24 @@ TEST_F(Text, OtherCodesDrawTheDefaultGlyphAndNulEndsTheText) {
   EXPECT_EQ(ink(123, 150, 200, 250), 0);  // nothing after the NUL
 }
 
-TEST_F(Text, NoCharactersEndsTheOutput) {
+TEST_F(Text, NoCharactersDrawsNothingAndKeepsThePage) {
   vx::hplj_zseekz(0, dev_y(0));
   vx::lj_set_dot(5, 5);
   vx::bgrp(vx::bg_message_control) = 0;
+  const std::vector<std::uint8_t> before = vx::lj.bitmap;
   testing::internal::CaptureStderr();
   vx::hplj_ztextz(10, dev_y(10), "H", 0, 0.0f);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Generated output file \"" + path() +
-                                                        "\".\nGR-Z Error from Routine ztextz\n"
-                                                        "Number of characters not positive\n");
-  EXPECT_TRUE(vx::lj.bitmap.empty());
-  text(100, 200, "H", 0.0f);  // ignored
-  vx::hplj_zflshz();
-  vx::hplj_zwrapz();
-  EXPECT_EQ(vxtest::read_file(path()), "\033E\033&l2A\033&l0o0E\0339\033E");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "GR-Z Error from Routine ztextz\nNumber of characters not positive\n");
+  EXPECT_EQ(vx::lj.bitmap, before);
+  text(100, 200, "H", 0.0f);  // still drawn
+  const vxhost::PclPage page = finish();
+  // The dot from before the empty text reaches the page, and so does the H.
+  EXPECT_TRUE(page.at(page.left + 5 * 4, 60 + 5 * 4));
+  int ink = 0;
+  for (int y = 60 + 180 * 4; y < 60 + 220 * 4; ++y)
+    for (int x = page.left + 100 * 4; x < page.left + 130 * 4; ++x) ink += page.at(x, y);
+  EXPECT_GT(ink, 0);
 }
 
 class Points : public Text {

@@ -293,6 +293,9 @@ TEST_F(PsTest, AppendingKeepsOldPagesMergesBoxAndFonts) {
             "old page two\n"
             "\n%%Page: 3 3\n"
             "%%PageOrientation: Portrait\n"
+            // The old setup is not known: the new page defines its own.
+            "%%BeginPageSetup\n/Landscape false def\n/Region [90 252 522 540] def\n"
+            "/RastersPerInch 100 def\n/PointSize 14 def\n%%EndPageSetup\n"
             "A\n1 St\n0 Sw\n1 SC\n0 Sr\n79 Sp\n1 Sx\n0 1 0 1 So\n0 1 0 1 Sg\n0 Sh\n0 Sd\n"
             "%%IncludeResource: font Helvetica\n3 Sf\n"
             "B\n0 0 m\n10 x\nE\n"
@@ -380,6 +383,27 @@ TEST_F(PsOneFile, OneFileModeWithEjectKeepsTheDocumentOpen) {
   EXPECT_TRUE(doc.ends_with("Z\n%%Trailer\n%%Pages: 2\n%%DocumentNeededResources: font\n"
                             "W\n%%EOF\n"));
   EXPECT_EQ(messages(), "Generated postscript file \"" + path("out.ps") + "\".\n");
+}
+
+TEST_F(PsOneFile, APageOfAnotherPrintgraphDefinesItsOwnSettings) {
+  line_frame();
+  // The next printgraph into the open document: another resolution and
+  // orientation, so another figure box and point size.
+  vx::g_printer->rasters = 300;
+  vx::g_printer->landscape = 1;
+  line_frame();
+  // And one more with those same settings: nothing to define again.
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x_, y_, 2);
+  vx::g_printer->eject_op = 0;
+  const std::string doc = finish();
+  EXPECT_NE(doc.find("\n%%Page: 2 2\n%%PageOrientation: Landscape\n%%BeginPageSetup\n"
+                     "/Landscape true def\n/Region [162 180 450 612] def\n/RastersPerInch 300 def\n"
+                     "/PointSize 14 def\n%%EndPageSetup\nA\n"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("\n%%Page: 3 3\n%%PageOrientation: Landscape\nA\n"), std::string::npos);
+  EXPECT_EQ(doc.find("%%BeginPageSetup"), doc.rfind("%%BeginPageSetup"));
 }
 
 

@@ -24,6 +24,7 @@ inline void reset_context(vx::PsContext& c) {
   c.page_pending = 0;
   c.file_name.clear();
   c.old_name.clear();
+  c.defined = {};
 }
 
 class PsTest : public ::testing::Test {

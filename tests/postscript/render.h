@@ -46,13 +46,15 @@ struct GreyPage {
   }
 };
 
-inline GreyPage render_page(const std::string& doc_path, const std::string& work_dir) {
+// Render page page_number (from 1) of a document.
+inline GreyPage render_page(const std::string& doc_path, const std::string& work_dir,
+                            int page_number = 1) {
   GreyPage page;
-  const std::string pgm = work_dir + "/page.pgm";
+  const std::string pgm = work_dir + "/page" + std::to_string(page_number) + ".pgm";
   const std::string log = work_dir + "/gs.log";
   const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -g612x792 "
-                          "-dFIXEDMEDIA -sOutputFile='" + pgm + "' '" + doc_path + "' >'" + log +
-                          "' 2>&1";
+                          "-dFIXEDMEDIA -sOutputFile='" + work_dir + "/page%d.pgm' '" +
+                          doc_path + "' >'" + log + "' 2>&1";
   page.status = std::system(cmd.c_str());
   page.log = read_file(log);
   std::istringstream in(read_file(pgm));

@@ -50,6 +50,26 @@ std::string output_so_far(Driver& d, int tag) {
   return out.substr(0, out.find(marker));
 }
 
+// Types keys and waits until the terminal has echoed them: the pty echoes
+// asynchronously, so an echo still on its way could land inside the text the
+// driver writes next.  Returns end of line as "\n", end of input unechoed.
+void type_and_await_echo(Driver& d, const std::string& keys) {
+  std::string echo;
+  for (char c : keys) {
+    if (c == '\r') echo += '\n';
+    else if (c != '\x04') echo += c;
+  }
+  d.type(keys);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::string out = d.terminal_output();
+    std::erase(out, '\r');
+    if (out.find(echo) != std::string::npos) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no echo of the typed keys";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Forgets everything the driver has written so far.
 void drain(Driver& d) {
   output_so_far(d, 0);
@@ -179,7 +199,7 @@ TEST(MenuProcess, AnswersByNumberByTextOutOfRangeAndAtEndOfInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     drain(d);
-    d.type(c.keys);
+    type_and_await_echo(d, c.keys);
     const Driver::Menu m = d.menu(items);
     EXPECT_EQ(m.reply, 'z');
     EXPECT_EQ(m.selection, c.selection);
