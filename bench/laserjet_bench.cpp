@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -115,6 +116,31 @@ void BM_Polygons(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<long>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Polygons)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// One polygon of 40,000 vertices: 10,000 teeth on a spine, every scanline
+// crossing all of them, drawn left to right (argument 0) or back (1).
+void BM_Comb(benchmark::State& state) {
+  const bool reversed = state.range(0) != 0;
+  const int teeth = 10000;
+  std::vector<float> x, y;
+  auto put = [&](double u, double v) {
+    x.push_back(static_cast<float>(kWidth * (0.05 + 0.9 * u)));
+    y.push_back(static_cast<float>(kHeight * (0.05 + 0.9 * v)));
+  };
+  for (int k = 0; k < teeth; ++k) {
+    const double left = static_cast<double>(k) / teeth, right = left + 0.5 / teeth;
+    put(left, k == 0 ? 0.0 : 0.1);
+    put(left, 1.0);
+    put(right, 1.0);
+    put(right, k == teeth - 1 ? 0.0 : 0.1);
+  }
+  if (reversed) {
+    std::reverse(x.begin(), x.end());
+    std::reverse(y.begin(), y.end());
+  }
+  run_page(state, [&] { vx::hplj_zpolyz(x, y, static_cast<int>(x.size())); });
+}
+BENCHMARK(BM_Comb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,9 @@ struct LoopState {
 
 LoopState loop;
 
+// The device parameters of "M" that the set-up uses.
+constexpr std::int32_t kDeviceParameters = 4;
+
 void reply_bytes(const void* data, long n) { pwrite(g_reply_fd, data, n); }
 void reply_ack() { reply_bytes(&loop.which, 1); }
 void reply_word(std::int32_t v) { reply_bytes(&v, 4); }
@@ -67,15 +74,30 @@ void background_refusal(const char* msg) {
   zzabt();
 }
 
+// After end of input inside a body: n cut to the elements that every one of
+// the arrays received, and the arrays to n.  A body that arrived whole is
+// left as it is.
+template <class... Arrays>
+std::int32_t cut_to(const RequestReader& in, std::int32_t n, Arrays&... arrays) {
+  if (!in.ended()) return n;
+  long have = n;
+  ((have = std::min<long>(have, static_cast<long>(arrays.size()))), ...);
+  n = in.cut(n, have);
+  const auto keep = static_cast<std::size_t>(RequestReader::elements(n));
+  ((arrays.size() > keep ? arrays.resize(keep) : void()), ...);
+  return n;
+}
+
 // ---- drawing requests ----
 
 enum class Shape { Lines, Points, Polygon };
 
 void serve_shape(RequestReader& in, Shape shape) {
-  const std::int32_t n = in.count();
-  const auto x = in.reals(n);
-  const auto y = in.reals(n);
+  std::int32_t n = in.count();
+  auto x = in.reals(n);
+  auto y = in.reals(n);
   in.finish();
+  n = cut_to(in, n, x, y);
   InterruptBracket bracket;
   if (loop.foreground) {
     switch (shape) {
@@ -85,50 +107,54 @@ void serve_shape(RequestReader& in, Shape shape) {
     }
   }
   bracket.close();
+  // The display list takes the request's arrays over: recording copies
+  // nothing.
   switch (shape) {
     case Shape::Lines:
       wlinsz(x, y, n);
-      dlinsz(x, y, n);
+      dlinsz(std::move(x), std::move(y), n);
       break;
     case Shape::Points:
       wpntsz(x, y, n);
-      dpntsz(x, y, n);
+      dpntsz(std::move(x), std::move(y), n);
       break;
     case Shape::Polygon:
       wpolyz(x, y, n);
-      dpolyz(x, y, n);
+      dpolyz(std::move(x), std::move(y), n);
       break;
   }
   reply_pair(bg_last_x, bg_last_y);
 }
 
 void serve_segments(RequestReader& in) {
-  const std::int32_t n = in.count();
-  const auto x1 = in.reals(n);
-  const auto y1 = in.reals(n);
-  const auto x2 = in.reals(n);
-  const auto y2 = in.reals(n);
+  std::int32_t n = in.count();
+  auto x1 = in.reals(n);
+  auto y1 = in.reals(n);
+  auto x2 = in.reals(n);
+  auto y2 = in.reals(n);
   in.finish();
+  n = cut_to(in, n, x1, y1, x2, y2);
   InterruptBracket bracket;
   if (loop.foreground) zsegsz(x1, y1, x2, y2, n);
   bracket.close();
   wsegsz(x1, y1, x2, y2, n);
-  dsegsz(x1, y1, x2, y2, n);
+  dsegsz(std::move(x1), std::move(y1), std::move(x2), std::move(y2), n);
   reply_pair(bg_last_x, bg_last_y);
 }
 
 void serve_text(RequestReader& in) {
-  const std::int32_t n = in.count();
+  std::int32_t n = in.count();
   const float x = in.real();
   const float y = in.real();
   const float adj = in.real();
-  const auto text = in.bytes(n);
+  auto text = in.bytes(n);  // the characters and a NUL
   in.finish();
+  n = in.cut(n, static_cast<long>(text.size()) - 1);
   InterruptBracket bracket;
   if (loop.foreground) ztextz(x, y, text.data(), n, adj);
   bracket.close();
   wtextz(x, y, text.data(), n, adj);
-  dtextz(x, y, text.data(), n, adj);
+  dtextz(x, y, std::move(text), n, adj);
   reply_pair(bg_text_end_x, bg_text_end_y);
 }
 
@@ -150,22 +176,23 @@ void serve_wrap() {
 }
 
 void serve_diff(RequestReader& in) {
-  const std::int32_t n = in.count();
-  const auto v = in.reals(n);
+  std::int32_t n = in.count();
+  auto v = in.reals(n);
   in.finish();
+  n = cut_to(in, n, v);
   amdiff(v, n);
   wdiffz(v, n);
-  ddiffz(v, n);
+  ddiffz(std::move(v), n);
   reply_ack();
 }
 
 void serve_defer(RequestReader& in) {
   const std::int32_t mode = in.word();
-  const std::int32_t n = in.count();
-  auto name = in.bytes(n);
+  std::int32_t n = in.count();
+  const std::string name = in.text(n);
   in.finish();
-  const std::string text = host_text(name, n);
-  wcopyz(mode, text.c_str(), n);
+  if (in.ended()) n = static_cast<std::int32_t>(name.size());
+  wcopyz(mode, name.c_str(), n);
   reply_ack();
 }
 
@@ -184,11 +211,14 @@ void serve_init() {
 void serve_init_with_params(RequestReader& in) {
   if (!loop.initialised) {
     reset_ps_par();
-    const std::int32_t n = in.word();
-    // At least one element, so the device set-up always has a list.
-    auto p = alloc_array<float>(std::max<long>(1, n));
-    if (n > 0) pread(g_request_fd, p.data(), static_cast<long>(n) * 4);
-    pbegnz(p, n);
+    std::int32_t n = in.word();
+    // The device set-up uses the first few parameters; any beyond them are
+    // read and dropped, so no count makes this reply anything but the block.
+    auto p = in.reals(std::min(n, kDeviceParameters));
+    in.discard(4L * (RequestReader::elements(n) - static_cast<long>(p.size())));
+    n = cut_to(in, n, p);
+    if (p.empty()) p.push_back(0.0f);  // the set-up always has a list
+    pbegnz(p, std::min(n, kDeviceParameters));
     winitz();
     loop.initialised = true;
     dinitz(std::span<const float>(g_bgrp.data(), 130), 130);
@@ -199,11 +229,24 @@ void serve_init_with_params(RequestReader& in) {
 
 // ---- graphic input ----
 
+// Room for n reals under the my_calloc rules, left unwritten: the pages are
+// made resident only as values are stored.
+std::unique_ptr<float[]> uninitialised_reals(long n) {
+  n = RequestReader::elements(n);
+  charge_budget(n, 4);
+  auto room = guard_memory([&] { return std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(n)); });
+  if (g_alloc_trace) trace_calloc(n, 4, room.get());
+  return room;
+}
+
 void serve_read_points(RequestReader& in) {
   const std::int32_t nmax = in.count();
   in.finish();
-  auto x = alloc_array<float>(nmax);
-  auto y = alloc_array<float>(nmax);
+  // Room for nmax points, written only as they are typed.
+  const auto x_room = uninitialised_reals(nmax);
+  const auto y_room = uninitialised_reals(nmax);
+  const std::span<float> x(x_room.get(), static_cast<std::size_t>(RequestReader::elements(nmax)));
+  const std::span<float> y(y_room.get(), x.size());
   int count = 0;
   InterruptBracket bracket;
   if (loop.foreground) {
@@ -212,7 +255,7 @@ void serve_read_points(RequestReader& in) {
     background_refusal("Error:  No graphic input in background\n");
   }
   bracket.close();
-  count = std::clamp(count, 0, static_cast<int>(nmax));
+  count = std::clamp(count, 0, static_cast<int>(std::min(x.size(), y.size())));
   reply_ack();
   reply_word(count);
   if (count > 0) {
@@ -264,10 +307,12 @@ void serve_mode(RequestReader& in) {
 
 void serve_hook(RequestReader& in) {
   const std::int32_t code = in.word();
-  const std::int32_t na = in.word();
+  std::int32_t na = in.word();
   auto a = in.words(na);
-  const std::int32_t nb = in.word();
+  std::int32_t nb = in.word();
   auto b = in.words(nb);
+  na = cut_to(in, na, a);
+  nb = cut_to(in, nb, b);
   int na_out = na, nb_out = nb;
   zhookz(code, a, na_out, b, nb_out);
   // The buffers are sized by the counts received; never send more.
@@ -283,28 +328,34 @@ void serve_hook(RequestReader& in) {
 // ---- images, colour map, redraw, printgraph ----
 
 void serve_image(RequestReader& in) {
-  const std::int32_t nx = in.count();
-  const auto x = in.reals(nx);
-  const std::int32_t ny = in.count();
-  const auto y = in.reals(ny);
-  const std::int32_t nz = in.count();
-  const auto z = in.reals(nz);
+  std::int32_t nx = in.count();
+  auto x = in.reals(nx);
+  std::int32_t ny = in.count();
+  auto y = in.reals(ny);
+  std::int32_t nz = in.count();
+  auto z = in.reals(nz);
   const float zlow = in.real();
   const float zhigh = in.real();
   const float missing = in.real();
   in.finish();
-  dimagz(x, y, z, nx, ny, nz, zlow, zhigh, missing);
-  zimagz(x, y, z, nx, ny, nz, zlow, zhigh, missing);
+  nx = cut_to(in, nx, x);
+  ny = cut_to(in, ny, y);
+  nz = cut_to(in, nz, z);
+  // Recorded first; the terminal then draws from the entry's own arrays.
+  const ImageEntry& image = dimagz(std::move(x), std::move(y), std::move(z), nx, ny, nz, zlow,
+                                   zhigh, missing);
+  zimagz(image.x, image.y, image.z, nx, ny, nz, zlow, zhigh, missing);
   reply_ack();
 }
 
 void serve_colour_map(RequestReader& in) {
-  const std::int32_t n = in.word();
+  std::int32_t n = in.word();
   if (n > 0) {
-    const auto a = in.words(n);
-    const auto b = in.words(n);
-    const auto c = in.words(n);
-    const auto d = in.words(n);
+    auto a = in.words(n);
+    auto b = in.words(n);
+    auto c = in.words(n);
+    auto d = in.words(n);
+    n = cut_to(in, n, a, b, c, d);
     zscolz(n, a, b, c, d);
   }
   reply_ack();
@@ -312,9 +363,8 @@ void serve_colour_map(RequestReader& in) {
 
 void serve_printgraph(RequestReader& in) {
   const std::int32_t n = in.count();
-  const auto name = in.bytes(n);
+  const std::string options = in.text(n);
   in.finish();
-  const std::string options = host_text(name, n);
   zsavez(options.c_str());
   reply_ack();
 }
@@ -322,29 +372,36 @@ void serve_printgraph(RequestReader& in) {
 // ---- brushing and spinning ----
 
 // Labels: count times (len, bytes), packed into a buffer of total bytes with
-// an offset table.  Labels that do not fit the stated total mark the body bad.
+// an offset table.  Labels that do not fit the stated total mark the body
+// bad.  Both tables get room for their counts first and grow as the labels
+// arrive, and the reading stops at end of input.
 struct Labels {
   std::vector<std::int32_t> offsets;
   std::vector<char> text;
+  std::int32_t total = 0;  // the stated total, cut to the bytes that arrived
 };
 
 Labels read_labels(RequestReader& in, std::int32_t total, std::int32_t count) {
   Labels labels;
-  labels.text = alloc_array<char>(RequestReader::elements(total));
-  labels.offsets = alloc_array<std::int32_t>(RequestReader::elements(count));
+  labels.total = total;
+  reserve_room(labels.text, RequestReader::elements(total));
+  reserve_room(labels.offsets, RequestReader::elements(count));
   long used = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t len = in.count();
-    const auto bytes = in.bytes(len);
-    labels.offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(used);
-    const long n = RequestReader::elements(len);
-    if (used + n <= static_cast<long>(labels.text.size())) {
-      std::copy_n(bytes.data(), n, labels.text.data() + used);
+  for (std::int32_t i = 0; i < count && !in.ended(); ++i) {
+    const long len = RequestReader::elements(in.count());
+    if (used + len <= RequestReader::elements(total)) {
+      if (in.append(labels.text, len) < len) break;  // the input ended inside the label
     } else {
       in.mark_bad();
+      in.discard(len);
     }
-    used += n;
+    if (in.ended()) break;
+    labels.offsets.push_back(static_cast<std::int32_t>(used));  // within the room
+    used += len;
   }
+  // Cut short, the total is the bytes that arrived.  (A whole body keeps
+  // its stated total; the record fills what the labels left of it.)
+  if (in.ended()) labels.total = static_cast<std::int32_t>(labels.text.size());
   return labels;
 }
 
@@ -352,23 +409,41 @@ long cells(std::int32_t nr, std::int32_t nc) {
   return RequestReader::elements(nr) * RequestReader::elements(nc);
 }
 
+// The table of a brush or spin body cut short by end of input: the rows are
+// those whose selection flag arrived (it is the last field, so everything
+// before such a row is whole); without any row, the columns are those whose
+// labels arrived.  Returns the table's new size.
+long cut_table(std::int32_t& nr, std::int32_t& nc, long rows_whole, long cols_whole) {
+  nr = static_cast<std::int32_t>(std::min<long>(RequestReader::elements(nr), rows_whole));
+  if (nr == 0) nc = static_cast<std::int32_t>(std::min<long>(RequestReader::elements(nc), cols_whole));
+  return cells(nr, nc);
+}
+
 void serve_brush(RequestReader& in) {
-  const std::int32_t nr = in.count();
-  const std::int32_t nc = in.count();
-  const auto data = in.reals(cells(nr, nc));
+  std::int32_t nr = in.count();
+  std::int32_t nc = in.count();
+  auto data = in.reals(cells(nr, nc));
   const std::int32_t bp1 = in.word();
   const std::int32_t bp2 = in.word();
   const std::int32_t clen = in.count();
-  const Labels cols = read_labels(in, clen, nc);
+  Labels cols = read_labels(in, clen, nc);
   const std::int32_t rlen = in.count();
-  const Labels rows = read_labels(in, rlen, nr);
-  const auto sel = in.words(nr);
+  Labels rows = read_labels(in, rlen, nr);
+  auto sel = in.words(nr);
   in.finish();
+  if (in.ended()) {
+    const long rows_whole = std::min(static_cast<long>(sel.size()), static_cast<long>(rows.offsets.size()));
+    data.resize(std::min(data.size(), static_cast<std::size_t>(
+                                          cut_table(nr, nc, rows_whole, static_cast<long>(cols.offsets.size())))));
+    cols.offsets.resize(std::min(cols.offsets.size(), static_cast<std::size_t>(RequestReader::elements(nc))));
+    rows.offsets.resize(std::min(rows.offsets.size(), static_cast<std::size_t>(nr)));
+    sel.resize(std::min(sel.size(), static_cast<std::size_t>(nr)));
+  }
   const auto work = alloc_array<std::int32_t>(nr);
   InterruptBracket bracket;
   if (!loop.foreground) background_refusal("Error:  No brushing in background\n");
   loop.brushing = 1;
-  BrushEntry& entry = dbrshz(data, nr, nc, bp1, bp2, clen, rlen, cols.offsets, cols.text,
+  BrushEntry& entry = dbrshz(data, nr, nc, bp1, bp2, cols.total, rows.total, cols.offsets, cols.text,
                              rows.offsets, rows.text, work, sel, 0, 1);
   zbrshz(entry, 1);
   bracket.close();
@@ -386,18 +461,24 @@ void serve_brush(RequestReader& in) {
 }
 
 void serve_spin(RequestReader& in) {
-  const std::int32_t nr = in.count();
-  const std::int32_t nc = in.count();
-  const auto data = in.reals(cells(nr, nc));
+  std::int32_t nr = in.count();
+  std::int32_t nc = in.count();
+  auto data = in.reals(cells(nr, nc));
   const std::int32_t clen = in.count();
-  const Labels cols = read_labels(in, clen, nc);
+  Labels cols = read_labels(in, clen, nc);
   const char axis = in.byte();
-  const auto sel = in.words(nr);
+  auto sel = in.words(nr);
   in.finish();
+  if (in.ended()) {
+    data.resize(std::min(data.size(), static_cast<std::size_t>(cut_table(
+                                          nr, nc, static_cast<long>(sel.size()), static_cast<long>(cols.offsets.size())))));
+    cols.offsets.resize(std::min(cols.offsets.size(), static_cast<std::size_t>(RequestReader::elements(nc))));
+    sel.resize(std::min(sel.size(), static_cast<std::size_t>(nr)));
+  }
   InterruptBracket bracket;
   if (!loop.foreground) background_refusal("Error:  no spinning in background\n");
   loop.spinning = 1;
-  SpinEntry& entry = dspinz(data, nr, nc, clen, cols.offsets, cols.text, axis, sel, 1);
+  SpinEntry& entry = dspinz(data, nr, nc, cols.total, cols.offsets, cols.text, axis, sel, 1);
   zspinz(entry, 1);
   bracket.close();
   reply_ack();
@@ -407,30 +488,36 @@ void serve_spin(RequestReader& in) {
 // ---- extended requests ----
 
 void serve_menu(RequestReader& in) {
-  const std::int32_t n = in.count();
+  std::int32_t n = in.count();
   const std::int32_t total = in.count();
-  const auto lens = in.words(n);
+  auto lens = in.words(n);
   long sum = 0;
   for (const std::int32_t len : lens) {
     if (len < 0) in.mark_bad();
     sum += RequestReader::elements(len);
   }
-  const auto text = in.bytes(sum);
-  // A buffer of total bytes cannot hold more than total bytes of items,
-  // and a menu needs at least its title.
-  if (sum > total || n < 1) in.mark_bad();
-  in.finish();
-  std::vector<std::string> items;
-  long pos = 0;
+  // A buffer of total bytes cannot hold more than total bytes of items.
+  if (sum > total) in.mark_bad();
+  // The items are read into one buffer, each followed by a NUL of its own,
+  // so that an item without one still ends there; the menu points into it.
+  std::vector<char> text;
+  reserve_room(text, sum + static_cast<long>(lens.size()));
+  std::int32_t whole = 0;
+  std::vector<long> starts;
+  reserve_room(starts, static_cast<long>(lens.size()));
   for (const std::int32_t len : lens) {
-    std::string item(text.data() + pos, static_cast<std::size_t>(len));
-    const auto nul = item.find('\0');
-    if (nul != std::string::npos) item.resize(nul);
-    items.push_back(std::move(item));
-    pos += len;
+    const long start = static_cast<long>(text.size());
+    if (in.append(text, RequestReader::elements(len)) < RequestReader::elements(len)) break;
+    starts.push_back(start);
+    text.push_back('\0');  // within the room
+    ++whole;
   }
-  std::vector<const char*> pointers;
-  for (const auto& item : items) pointers.push_back(item.c_str());
+  n = in.cut(n, whole);
+  if (n < 1) in.mark_bad();  // a menu needs at least its title
+  in.finish();
+  auto pointers = alloc_array<const char*>(n);
+  for (std::int32_t i = 0; i < n; ++i)
+    pointers[static_cast<std::size_t>(i)] = text.data() + starts[static_cast<std::size_t>(i)];
   InterruptBracket bracket;
   const int selection = zmenuz(pointers, n);
   bracket.close();
@@ -514,7 +601,15 @@ void command_loop() {
     if (my_read(g_request_fd, &byte, 1) <= 0) return;
     loop.which = byte;
     try {
-      serve(byte);
+      // Memory that runs out where no allocation routine stands guard ends
+      // the request the same way as theirs: the message and "A".
+      try {
+        serve(byte);
+      } catch (const std::bad_alloc&) {
+        out_of_memory();
+      } catch (const std::length_error&) {
+        out_of_memory();
+      }
     } catch (const RequestExit& exit) {
       // The reply byte has been written; the request's buffers are gone.
       loop.which = exit.reply;

@@ -65,24 +65,48 @@ void trace_calloc(long count, long size, const void* block);
 // limit, which the sanitizers' allocator does not honour.
 extern long g_alloc_budget;
 
+// Runs f; a container that cannot get its memory (std::bad_alloc, or a
+// size beyond what it can hold) becomes the out-of-memory abort.
+template <class F>
+decltype(auto) guard_memory(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  } catch (const std::length_error&) {
+    out_of_memory();
+  }
+}
+
+// Takes count elements of size bytes from the allocation budget; the abort
+// when it has not that many.
+inline void charge_budget(long count, long size) {
+  if (g_alloc_budget < 0 || count <= 0) return;
+  if (count > g_alloc_budget / size) out_of_memory();
+  g_alloc_budget -= count * size;
+}
+
+// Room for count elements in an empty vector or string, under the
+// my_calloc rules (memory exhaustion aborts the request with the message).
+// Nothing is written: the pages are touched only as elements are added.
+template <class C>
+void reserve_room(C& c, long count) {
+  using T = typename C::value_type;
+  if (count > 0) {
+    charge_budget(count, static_cast<long>(sizeof(T)));
+    guard_memory([&] { c.reserve(static_cast<std::size_t>(count)); });
+  }
+  if (g_alloc_trace) trace_calloc(count, static_cast<long>(sizeof(T)), c.data());
+}
+
 // A zero-filled owned array of count elements, allocated under the
-// my_calloc rules: memory exhaustion aborts the request with the message.
+// my_calloc rules.
 template <class T>
 std::vector<T> alloc_array(long count) {
   std::vector<T> v;
   if (count > 0) {
-    if (g_alloc_budget >= 0) {
-      const long room = g_alloc_budget / static_cast<long>(sizeof(T));
-      if (count > room) out_of_memory();
-      g_alloc_budget -= count * static_cast<long>(sizeof(T));
-    }
-    try {
-      v.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-      out_of_memory();
-    } catch (const std::length_error&) {
-      out_of_memory();
-    }
+    charge_budget(count, static_cast<long>(sizeof(T)));
+    guard_memory([&] { v.resize(static_cast<std::size_t>(count)); });
   }
   if (g_alloc_trace) trace_calloc(count, static_cast<long>(sizeof(T)), v.data());
   return v;

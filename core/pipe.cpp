@@ -17,10 +17,12 @@ long my_read(int fd, void* buf, long n) {
   }
 }
 
-long pread(int fd, void* buf, long n) {
-  if (n < 1) return n;
-  auto* p = static_cast<char*>(buf);
-  long done = 0;
+namespace {
+
+// Reads up to n bytes in pieces; done receives the bytes that arrived.
+// Returns n, or the result (0 or negative) of the read that came up short.
+long read_pieces(int fd, char* p, long n, long& done) {
+  done = 0;
   while (done < n) {
     const long want = n - done < kPipeChunk ? n - done : kPipeChunk;
     const ssize_t r = ::read(fd, p + done, static_cast<std::size_t>(want));
@@ -29,6 +31,21 @@ long pread(int fd, void* buf, long n) {
     done += r;
   }
   return n;
+}
+
+}  // namespace
+
+long pread(int fd, void* buf, long n) {
+  if (n < 1) return n;
+  long done = 0;
+  return read_pieces(fd, static_cast<char*>(buf), n, done);
+}
+
+long pread_count(int fd, void* buf, long n) {
+  if (n < 1) return 0;
+  long done = 0;
+  read_pieces(fd, static_cast<char*>(buf), n, done);
+  return done;
 }
 
 long pwrite(int fd, const void* buf, long n) {

@@ -18,6 +18,9 @@ extern int g_reply_fd;
 long my_read(int fd, void* buf, long n);
 // Exactly n bytes in pieces of at most 4096; returns n or the first result < 1.
 long pread(int fd, void* buf, long n);
+// The same reads; returns how many of the n bytes arrived before end of
+// input or an error (n when all of them did).
+long pread_count(int fd, void* buf, long n);
 long pwrite(int fd, const void* buf, long n);
 
 }  // namespace vx

@@ -11,22 +11,26 @@ namespace vx {
 
 namespace {
 
-// A list: n, then n times (len, len bytes), each kept as a string.
+// A list: n, then n times (len, len bytes), each kept as a string.  The
+// table of lines gets room for n first, so an impossible count is an
+// out-of-memory abort; the reading stops at end of input.
 std::vector<std::string> read_list(RequestReader& in, int& n_out) {
   const std::int32_t n = in.count();
   std::vector<std::string> lines;
-  for (std::int32_t i = 0; i < n; ++i) {
+  reserve_room(lines, RequestReader::elements(n));
+  for (std::int32_t i = 0; i < n && !in.ended(); ++i) {
     const std::int32_t len = in.count();
-    lines.push_back(host_text(in.bytes(len), len));
+    std::string line = in.text(len);
+    lines.push_back(std::move(line));  // within the room
   }
-  n_out = n > 0 ? n : 0;
+  n_out = static_cast<int>(lines.size());
   return lines;
 }
 
 // A string: n, then n bytes.
 std::string read_string(RequestReader& in) {
   const std::int32_t n = in.count();
-  return host_text(in.bytes(n), n);
+  return in.text(n);
 }
 
 struct Matrix {
@@ -40,6 +44,11 @@ Matrix read_matrix(RequestReader& in) {
   mx.m = in.count();
   const long total = static_cast<long>(RequestReader::elements(mx.n)) * RequestReader::elements(mx.m);
   mx.values = in.reals(total);
+  // Cut short by end of input: the rows that arrived whole.
+  if (in.ended() && static_cast<long>(mx.values.size()) < total) {
+    mx.n = mx.m > 0 ? static_cast<std::int32_t>(static_cast<long>(mx.values.size()) / mx.m) : 0;
+    mx.values.resize(static_cast<std::size_t>(static_cast<long>(mx.n) * RequestReader::elements(mx.m)));
+  }
   return mx;
 }
 

@@ -2,8 +2,16 @@
 // count reads nothing for its array and marks the body as bad; the caller
 // reads the rest of the body (so the stream stays in step) and then calls
 // finish(), which aborts a bad request with the reply "A".
+//
+// An array is given room for its whole count before anything is read (a
+// count beyond the memory left aborts at once), but it grows only as its
+// bytes arrive: memory the body never sends is neither written nor made
+// resident.  End of input inside a body ends every later field: arrays keep
+// the whole elements that arrived, and ended() tells the caller to cut its
+// counts to them with cut().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,17 +27,17 @@ class RequestReader {
 
   std::int32_t word() {
     std::int32_t v = 0;
-    pread(fd_, &v, 4);
+    take(&v, 4);
     return v;
   }
   float real() {
     float v = 0.0f;
-    pread(fd_, &v, 4);
+    take(&v, 4);
     return v;
   }
   char byte() {
     char c = 0;
-    pread(fd_, &c, 1);
+    take(&c, 1);
     return c;
   }
   // A count: negative values mark the body bad and read as 0 elements.
@@ -40,14 +48,39 @@ class RequestReader {
   }
   static long elements(long n) { return n > 0 ? n : 0; }
 
-  std::vector<float> reals(long n) { return array<float>(n); }
-  std::vector<std::int32_t> words(long n) { return array<std::int32_t>(n); }
+  std::vector<float> reals(long n) { return array<std::vector<float>>(n); }
+  std::vector<std::int32_t> words(long n) { return array<std::vector<std::int32_t>>(n); }
 
-  // n bytes, with room for a terminating NUL after them.
+  // n bytes followed by a terminating NUL (fewer when the input ended).
   std::vector<char> bytes(long n) {
-    auto v = alloc_array<char>(elements(n) + 1);
-    if (n > 0) pread(fd_, v.data(), n);
+    auto v = array<std::vector<char>>(n, 1);
+    guard_memory([&] { v.push_back('\0'); });  // within the room, unless the body was cut
     return v;
+  }
+
+  // n bytes of text from the host, kept up to its first NUL.
+  std::string text(long n) {
+    auto s = array<std::string>(n);
+    const auto nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+  }
+
+  // Reads and drops n bytes in pieces, stopping at end of input.
+  void discard(long n) {
+    char piece[kPipeChunk];
+    while (n > 0 && !ended_) {
+      const long want = std::min<long>(n, kPipeChunk);
+      take(piece, want);
+      n -= want;
+    }
+  }
+
+  // True once end of input (or a read error) cut the body short.
+  bool ended() const { return ended_; }
+  // n, or have when the body ended before n elements arrived.
+  std::int32_t cut(std::int32_t n, long have) const {
+    return ended_ && have < n ? static_cast<std::int32_t>(std::max(0L, have)) : n;
   }
 
   void mark_bad() { bad_ = true; }
@@ -57,24 +90,53 @@ class RequestReader {
   }
 
  private:
-  template <class T>
-  std::vector<T> array(long n) {
-    auto v = alloc_array<T>(elements(n));
-    if (n > 0) pread(fd_, v.data(), n * static_cast<long>(sizeof(T)));
-    return v;
+  // Bytes land in a container in steps of this size.
+  static constexpr long kStep = 1L << 16;
+
+  // Fills buf with n bytes; after end of input nothing more is read.
+  // Returns the bytes that arrived.
+  long take(void* buf, long n) {
+    if (ended_ || n < 1) return 0;
+    const long got = pread_count(fd_, buf, n);
+    if (got < n) ended_ = true;
+    return got;
   }
 
+  // A container of n elements read from the pipe, with room for extra more.
+  template <class C>
+  C array(long n, long extra = 0) {
+    C c;
+    const long count = elements(n);
+    reserve_room(c, count + extra);
+    const long have = append(c, count);
+    // A body cut short gives back the room it did not fill.
+    if (have < count) c.shrink_to_fit();
+    return c;
+  }
+
+ public:
+  // Appends n elements read from the pipe to c, which has room for them;
+  // returns how many whole elements arrived (a partial one is dropped).
+  template <class C>
+  long append(C& c, long n) {
+    using T = typename C::value_type;
+    constexpr long size = static_cast<long>(sizeof(T));
+    const long start = static_cast<long>(c.size());
+    long have = 0;
+    while (have < n && !ended_) {
+      const long step = std::min(n - have, kStep / size + 1);
+      c.resize(static_cast<std::size_t>(start + have + step));  // within the room
+      const long got = take(c.data() + start + have, step * size);
+      have += got / size;
+      if (got < step * size) c.resize(static_cast<std::size_t>(start + have));
+    }
+    return have;
+  }
+
+ private:
   int fd_;
   bool bad_ = false;
+  bool ended_ = false;
 };
-
-// Text from the host, kept up to its first NUL; bytes without a NUL are
-// terminated at their end.
-inline std::string host_text(const std::vector<char>& bytes, long n) {
-  std::string s(bytes.data(), static_cast<std::size_t>(RequestReader::elements(n)));
-  const auto nul = s.find('\0');
-  if (nul != std::string::npos) s.resize(nul);
-  return s;
-}
 
 }  // namespace vx

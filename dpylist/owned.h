@@ -13,16 +13,6 @@
 
 namespace vx {
 
-// Runs f; a std::bad_alloc from a container or a node becomes the abort.
-template <class F>
-decltype(auto) guard_memory(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-}
-
 // count elements (none when count < 1), the first ones copied from src; a
 // source shorter than count leaves the rest zero rather than reading past it.
 template <class T>

@@ -1,6 +1,7 @@
 // The recorders: one display-list entry per request, holding its own copies
 // of the request's arguments.  Each entry is built completely before it is
 // appended, so an allocation that fails leaves the list as it was.
+#include <algorithm>
 #include <memory>
 
 #include "dpylist/display_list.h"
@@ -11,55 +12,74 @@ namespace vx {
 
 namespace {
 
+// The caller's array as the entry's own when it holds exactly count
+// elements (none for a count below 1); otherwise a copy of count elements.
+template <class T>
+std::vector<T> own_array(std::vector<T>&& src, long count) {
+  if (static_cast<long>(src.size()) == std::max(0L, count)) return std::move(src);
+  return copy_array(std::span<const T>(src), count);
+}
+
 template <class Path>
-void record_path(std::span<const float> x, std::span<const float> y, int n) {
+void record_path(std::vector<float>&& x, std::vector<float>&& y, int n) {
   Path path;
-  path.x = copy_array(x, n);
-  path.y = copy_array(y, n);
+  path.x = own_array(std::move(x), n);
+  path.y = own_array(std::move(y), n);
   path.n = n;
   append_entry(DisplayEntry{std::move(path)});
 }
 
 }  // namespace
 
-void dlinsz(std::span<const float> x, std::span<const float> y, int n) {
-  record_path<LinesEntry>(x, y, n);
+void dlinsz(std::vector<float> x, std::vector<float> y, int n) {
+  record_path<LinesEntry>(std::move(x), std::move(y), n);
 }
 
-void dpolyz(std::span<const float> x, std::span<const float> y, int n) {
-  record_path<PolygonEntry>(x, y, n);
+void dpolyz(std::vector<float> x, std::vector<float> y, int n) {
+  record_path<PolygonEntry>(std::move(x), std::move(y), n);
 }
 
-void dpntsz(std::span<const float> x, std::span<const float> y, int n) {
-  record_path<PointsEntry>(x, y, n);
+void dpntsz(std::vector<float> x, std::vector<float> y, int n) {
+  record_path<PointsEntry>(std::move(x), std::move(y), n);
 }
 
-void dsegsz(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
-            std::span<const float> y2, int n) {
+void dsegsz(std::vector<float> x1, std::vector<float> y1, std::vector<float> x2,
+            std::vector<float> y2, int n) {
   SegmentsEntry segments;
-  segments.x1 = copy_array(x1, n);
-  segments.y1 = copy_array(y1, n);
-  segments.x2 = copy_array(x2, n);
-  segments.y2 = copy_array(y2, n);
+  segments.x1 = own_array(std::move(x1), n);
+  segments.y1 = own_array(std::move(y1), n);
+  segments.x2 = own_array(std::move(x2), n);
+  segments.y2 = own_array(std::move(y2), n);
   segments.n = n;
   append_entry(DisplayEntry{std::move(segments)});
 }
 
 void dtextz(float x, float y, const char* text, int n, float adj) {
+  // The characters and a zero byte after them.
+  std::vector<char> block = alloc_array<char>(n > 0 ? n + 1L : 1L);
+  if (text != nullptr && n > 0) std::copy_n(text, n, block.begin());
+  dtextz(x, y, std::move(block), n, adj);
+}
+
+void dtextz(float x, float y, std::vector<char> text, int n, float adj) {
   TextEntry entry;
   entry.x = x;
   entry.y = y;
-  // The characters and a zero byte after them.
-  entry.text = alloc_array<char>(n > 0 ? n + 1L : 1L);
-  if (text != nullptr && n > 0) std::copy_n(text, n, entry.text.begin());
+  if (static_cast<long>(text.size()) == std::max(0, n) + 1L && text.back() == '\0') {
+    entry.text = std::move(text);
+  } else {
+    entry.text = alloc_array<char>(n > 0 ? n + 1L : 1L);
+    std::copy_n(text.begin(), std::min<long>(static_cast<long>(text.size()), std::max(0, n)),
+                entry.text.begin());
+  }
   entry.n = n;
   entry.adj = adj;
   append_entry(DisplayEntry{std::move(entry)});
 }
 
-void ddiffz(std::span<const float> changes, int n) {
+void ddiffz(std::vector<float> changes, int n) {
   ParDiffEntry entry;
-  entry.changes = copy_array(changes, n);
+  entry.changes = own_array(std::move(changes), n);
   entry.n = n;
   append_entry(DisplayEntry{std::move(entry)});
 }
@@ -71,19 +91,19 @@ void dinitz(std::span<const float> values, int n) {
   append_entry(DisplayEntry{std::move(entry)});
 }
 
-void dimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx,
-            int ny, int nz, float zlow, float zhigh, float missing) {
+ImageEntry& dimagz(std::vector<float> x, std::vector<float> y, std::vector<float> z, int nx,
+                   int ny, int nz, float zlow, float zhigh, float missing) {
   ImageEntry image;
-  image.x = copy_array(x, nx);
-  image.y = copy_array(y, ny);
-  image.z = copy_array(z, nz);
+  image.x = own_array(std::move(x), nx);
+  image.y = own_array(std::move(y), ny);
+  image.z = own_array(std::move(z), nz);
   image.nx = nx;
   image.ny = ny;
   image.nz = nz;
   image.zlow = zlow;
   image.zhigh = zhigh;
   image.missing = missing;
-  append_entry(DisplayEntry{std::move(image)});
+  return std::get<ImageEntry>(append_entry(DisplayEntry{std::move(image)}).payload);
 }
 
 BrushEntry& dbrshz(std::span<const float> data, int nr, int nc, int bp1, int bp2, int clen,

@@ -1,13 +1,14 @@
 // lclipz: clip one segment against a rectangle given in device units.
 #include <cmath>
 
+#include "graphics/clip_box.h"
 #include "graphics/graphics.h"
 
 namespace vx {
 
-void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
-            std::span<const float, 2> xlim, std::span<const float, 2> ylim,
-            std::span<float, 2> xout, std::span<float, 2> yout, int& ncl) {
+void lclipz_edges(std::span<const float, 2> x, std::span<const float, 2> y,
+                  std::span<const float, 2> xlim, std::span<const float, 2> ylim,
+                  std::span<float, 2> xout, std::span<float, 2> yout, int& ncl) {
   // The input is read once, so the output may share its storage.
   const float x1 = x[0], x2 = x[1], y1 = y[0], y2 = y[1];
   xout[0] = x1;
@@ -69,6 +70,27 @@ void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
     ncl = 0;
   else
     ncl = cuts == 0 ? -1 : cuts;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
+            std::span<const float, 2> xlim, std::span<const float, 2> ylim,
+            std::span<float, 2> xout, std::span<float, 2> yout, int& ncl) {
+  // The usual segment of a plot lies well inside and needs no edge.
+  const ClipBox box(xlim, ylim);
+  if (box.well_inside(x[0], y[0]) && box.well_inside(x[1], y[1])) {
+    const float x1 = x[0], x2 = x[1], y1 = y[0], y2 = y[1];
+    xout[0] = x1;
+    xout[1] = x2;
+    yout[0] = y1;
+    yout[1] = y2;
+    ncl = 0;
+    return;
+  }
+  lclipz_edges(x, y, xlim, ylim, xout, yout, ncl);
 }
 
 }  // namespace vx

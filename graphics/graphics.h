@@ -9,6 +9,11 @@ namespace vx {
 void lclipz(std::span<const float, 2> x, std::span<const float, 2> y,
             std::span<const float, 2> xlim, std::span<const float, 2> ylim,
             std::span<float, 2> xout, std::span<float, 2> yout, int& ncl);
+// The same clip edge by edge, without lclipz's shortcut for segments well
+// inside (which gives the same result).
+void lclipz_edges(std::span<const float, 2> x, std::span<const float, 2> y,
+                  std::span<const float, 2> xlim, std::span<const float, 2> ylim,
+                  std::span<float, 2> xout, std::span<float, 2> yout, int& ncl);
 void zlinsz(std::span<const float> x, std::span<const float> y, int n);
 void zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
             std::span<const float> y1, int n);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "graphics/clip_box.h"
 #include "graphics/graphics.h"
 #include "graphics/units.h"
 #include "regis/regis.h"
@@ -18,9 +19,13 @@ struct DevicePoint {
   float x, y;
 };
 
-DevicePoint to_device(float x, float y) {
-  return {x * bgrp(bg_x_scale) + bgrp(bg_x_offset), y * bgrp(bg_y_scale) + bgrp(bg_y_offset)};
-}
+// The block's transform to device units, read once for a run of points.
+struct DeviceMap {
+  float xs = bgrp(bg_x_scale), xo = bgrp(bg_x_offset), ys = bgrp(bg_y_scale), yo = bgrp(bg_y_offset);
+  DevicePoint operator()(float x, float y) const { return {x * xs + xo, y * ys + yo}; }
+};
+
+DevicePoint to_device(float x, float y) { return DeviceMap{}(x, y); }
 
 // One segment through the clipper, against the clip rectangle of the block.
 struct Clipped {
@@ -57,13 +62,30 @@ void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
     zerrpz("zlinsz", "Needs at least 2 points");
     return;
   }
-  DevicePoint b = to_device(x[0], y[0]);
-  // A vector continues from the pen only after a segment drawn unchanged;
-  // after a report the ReGIS string has been closed and needs a new move.
+  // Nothing in the loop changes the block's transform or clip rectangle.
+  const DeviceMap device;
+  DevicePoint b = device(x[0], y[0]);
+  // Segments whose ends are both well inside pass the clipper unchanged, so
+  // they skip it; each end is tested once.
+  const std::array<float, 2> xlim{bgrp(bg_clip_xmin), bgrp(bg_clip_xmax)};
+  const std::array<float, 2> ylim{bgrp(bg_clip_ymin), bgrp(bg_clip_ymax)};
+  const ClipBox box(xlim, ylim);
+  bool b_inside = box.well_inside(b.x, b.y);
+  // A vector continues from the pen after any segment that was drawn: a
+  // clipped one ends with its own move and vector, so the string is open
+  // again.  Only a rejected segment leaves the next one to start with a move.
   bool pen_at_b = false;
   for (int k = 1; k < n; ++k) {
     const DevicePoint a = b;
-    b = to_device(x[k], y[k]);
+    const bool a_inside = b_inside;
+    b = device(x[k], y[k]);
+    b_inside = box.well_inside(b.x, b.y);
+    if (a_inside && b_inside) {
+      if (!pen_at_b) zseekz(rnd(a.x), rnd(a.y));
+      zlinez(rnd(b.x), rnd(b.y));
+      pen_at_b = true;
+      continue;
+    }
     const Clipped c = clip_segment(a, b);
     if (c.ncl == 0) {
       if (!pen_at_b) zseekz(rnd(c.x[0]), rnd(c.y[0]));
@@ -73,7 +95,7 @@ void zlinsz(std::span<const float> x, std::span<const float> y, int n) {
       zflshz();
       zobdsz("Lines", x[k], y[k]);
       if (c.ncl > 0) move_and_draw(c);
-      pen_at_b = false;
+      pen_at_b = c.ncl > 0;
     }
   }
   bgrp(bg_last_x) = x[n - 1];

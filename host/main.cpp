@@ -15,6 +15,8 @@ void usage() {
       "       vxhost preview regis IN OUT.png  picture of a terminal stream\n"
       "       vxhost preview pcl IN OUT.png    picture of a LaserJet file\n"
       "       vxhost demo OUTDIR               run the built-in sample\n"
+      "       vxhost term [--sixel] [--] COMMAND [ARG...]\n"
+      "                                        run COMMAND on a VT240 screen drawn in sixel\n"
       "       vxhost --version                 print the version\n",
       stderr);
 }
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(cmd, "play") == 0) return vxhost::cmd_play(args);
     if (std::strcmp(cmd, "preview") == 0) return vxhost::cmd_preview(args);
     if (std::strcmp(cmd, "demo") == 0) return vxhost::cmd_demo(args);
+    if (std::strcmp(cmd, "term") == 0) return vxhost::cmd_term(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vxhost: %s\n", e.what());
     return 1;

@@ -13,8 +13,8 @@ namespace vxhost {
 namespace {
 
 constexpr const char* preview_usage =
-    "usage: vxhost preview regis IN OUT.png   picture of a terminal stream (the last screen\n"
-    "                                         that held a drawing)\n"
+    "usage: vxhost preview regis IN OUT.png   picture of a terminal stream: graphics and text,\n"
+    "                                         the last screen that held anything\n"
     "       vxhost preview pcl IN OUT.png     picture of a LaserJet file's first page at 100 dpi\n";
 
 bool read_whole(const std::string& path, std::string& bytes) {
@@ -42,7 +42,7 @@ int cmd_preview(const Args& args) {
   }
   GreyImage image;
   if (args[0] == "regis") {
-    image = grey_image(render_regis(bytes).shown);
+    image = grey_image(render_regis(bytes).whole_shown);
   } else {
     PclPage page;
     std::string error;

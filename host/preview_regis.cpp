@@ -5,7 +5,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "host/cell_font.h"
 #include "host/stroke_font.h"
 
 namespace vxhost {
@@ -19,7 +21,7 @@ GreyImage grey_image(const Screen& screen) {
   image.width = screen.width;
   image.height = screen.height;
   image.pixels.resize(screen.lit.size());
-  for (std::size_t i = 0; i < screen.lit.size(); ++i) image.pixels[i] = screen.lit[i] != 0 ? 0xf0 : 0x10;
+  for (std::size_t i = 0; i < screen.lit.size(); ++i) image.pixels[i] = screen.lit[i] != 0 ? lit_grey : dark_grey;
   return image;
 }
 
@@ -85,24 +87,137 @@ struct RegisState {
   std::vector<std::vector<Point>> contours;
 };
 
-class Renderer {
- public:
-  explicit Renderer(std::string_view s) : s_(s) {}
+// The text screen: characters in cells, a cursor, a scrolling region.
+struct TextPlane {
+  std::vector<unsigned char> cells = std::vector<unsigned char>(text_columns * text_lines, ' ');
+  int line = 0, column = 0;
+  bool wrap_pending = false;  // the last column was written; the next character wraps
+  int top = 0, bottom = text_lines - 1;
+  int saved_line = 0, saved_column = 0;
 
-  RegisPicture run() {
-    while (i_ < s_.size()) {
-      if (s_[i_] == esc) {
-        escape();
-      } else if (!st_.in_regis) {
-        ++i_;
-      } else {
-        regis_step();
+  unsigned char& cell(int l, int c) { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
+  unsigned char cell(int l, int c) const { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
+  bool blank() const {
+    return std::all_of(cells.begin(), cells.end(), [](unsigned char c) { return c == ' '; });
+  }
+  void clear_cells(int from_line, int from_column, int to_line, int to_column) {
+    for (int k = from_line * text_columns + from_column; k <= to_line * text_columns + to_column; ++k)
+      cells[static_cast<std::size_t>(k)] = ' ';
+  }
+  // Move the lines from first to last up (n > 0) or down (n < 0), blanking
+  // the lines left behind.
+  void scroll(int first, int last, int n) {
+    const auto row = [&](int l) { return cells.begin() + static_cast<std::ptrdiff_t>(l) * text_columns; };
+    if (n > 0) {
+      std::copy(row(first + 1), row(last + 1), row(first));
+      std::fill(row(last), row(last + 1), ' ');
+    } else {
+      std::copy_backward(row(first), row(last), row(last + 1));
+      std::fill(row(first), row(first + 1), ' ');
+    }
+  }
+  void line_feed() {
+    wrap_pending = false;
+    if (line == bottom) scroll(top, bottom, 1);
+    else if (line < text_lines - 1) ++line;
+  }
+  void reverse_line_feed() {
+    wrap_pending = false;
+    if (line == top) scroll(top, bottom, -1);
+    else if (line > 0) --line;
+  }
+  void put(unsigned char c) {
+    if (wrap_pending) {
+      column = 0;
+      line_feed();
+    }
+    cell(line, column) = c;
+    if (column == text_columns - 1) wrap_pending = true;
+    else ++column;
+  }
+  void move_to(int l, int c) {
+    line = std::clamp(l, 0, text_lines - 1);
+    column = std::clamp(c, 0, text_columns - 1);
+    wrap_pending = false;
+  }
+};
+
+}  // namespace
+
+struct TerminalScreen::Impl {
+  explicit Impl(bool line_feed_returns) : line_feed_returns_(line_feed_returns) {}
+
+  void feed(std::string_view bytes) {
+    s_.append(bytes);
+    while (i_ < s_.size() && unit_ready()) step();
+    // Drop what has been read once it is most of the buffer.
+    if (i_ > 65536 && i_ * 2 > s_.size()) {
+      s_.erase(0, i_);
+      i_ = 0;
+    }
+  }
+
+  void finish() {
+    while (i_ < s_.size()) step();
+    s_.clear();
+    i_ = 0;
+  }
+
+  void step() {
+    if (s_[i_] == esc) {
+      escape();
+    } else if (!st_.in_regis) {
+      text_byte(static_cast<unsigned char>(s_[i_++]));
+    } else {
+      regis_step();
+    }
+  }
+
+  Screen view() const {
+    Screen whole = screen_;
+    for (int l = 0; l < text_lines; ++l) {
+      for (int c = 0; c < text_columns; ++c) {
+        const unsigned char ch = text_.cell(l, c);
+        if (ch == ' ') continue;
+        const CellGlyph& g = cell_glyph(ch);
+        const int x0 = c * whole.width / text_columns, y0 = l * text_cell_height;
+        for (int y = 0; y < text_cell_height; ++y)
+          for (int x = 0; x < text_cell_width; ++x)
+            if (g.at(x, y) && x0 + x < whole.width)
+              whole.lit[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(whole.width) +
+                        static_cast<std::size_t>(x0 + x)] = 1;
       }
     }
+    return whole;
+  }
+
+  RegisPicture picture() const {
     RegisPicture picture;
     picture.screen = screen_;
     picture.shown = screen_.blank() && last_drawn_ ? *last_drawn_ : screen_;
+    picture.whole = view();
+    picture.whole_shown = screen_.blank() && last_view_ ? *last_view_ : picture.whole;
     return picture;
+  }
+
+  ReportRequest take_report_request() { return std::exchange(report_, ReportRequest::None); }
+
+  PixelPoint graphics_position() const {
+    const Point p = to_pixel(st_.position);
+    return {static_cast<int>(std::lround(std::clamp(p.x, 0.0, screen_.width - 1.0))),
+            static_cast<int>(std::lround(std::clamp(p.y, 0.0, screen_.height - 1.0)))};
+  }
+
+  std::string position_report(PixelPoint p) const {
+    const long x = std::lround(st_.upper_left.x + p.x / scale_x());
+    const long y = std::lround(st_.upper_left.y + p.y / scale_y());
+    return "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+  }
+
+  std::string text_line(int line) const {
+    std::string text;
+    for (int c = 0; c < text_columns; ++c) text.push_back(static_cast<char>(text_.cell(line, c)));
+    return text;
   }
 
  private:
@@ -112,6 +227,87 @@ class Renderer {
   // End of what a ReGIS argument may span: the stream's end or an escape.
   bool stop() const { return at_end() || s_[i_] == esc; }
   char peek() const { return s_[i_]; }
+
+  // ---- pieces of a stream that arrives in parts ----
+
+  // Whether the instruction or sequence at the read position is all in the
+  // buffer, so that reading it now gives what reading the whole stream
+  // would.  Every argument also ends at an escape.
+  bool unit_ready() const {
+    const char c = s_[i_];
+    if (c == esc) return escape_ready();
+    if (!st_.in_regis) return true;
+    switch (c) {
+      case '[':
+        return s_.find_first_of("]\x1b", i_ + 1) != std::string::npos;
+      case '(':
+        return command_ == 'F' || group_end(i_) != std::string::npos;
+      case '\'':
+      case '"':
+        return quoted_end(i_) != std::string::npos;
+      case '@':
+        if (i_ + 1 >= s_.size()) return false;
+        return s_[i_ + 1] != ':' || s_.find("@;", i_ + 2) != std::string::npos ||
+               s_.find(esc, i_ + 2) != std::string::npos;
+      default:
+        return true;
+    }
+  }
+
+  bool escape_ready() const {
+    if (i_ + 1 >= s_.size()) return false;
+    const char c = s_[i_ + 1];
+    std::size_t k = i_ + 2;
+    if (c == 'P') {
+      while (k < s_.size() && static_cast<unsigned char>(s_[k]) >= 0x20 && static_cast<unsigned char>(s_[k]) <= 0x3f) ++k;
+      if (k >= s_.size()) return false;
+      return s_[k] == 'p' || s_.find("\x1b\\", k + 1) != std::string::npos;
+    }
+    if (c == '[') {
+      for (; k < s_.size(); ++k)
+        if (static_cast<unsigned char>(s_[k]) >= 0x40 && static_cast<unsigned char>(s_[k]) <= 0x7e) return true;
+      return false;
+    }
+    for (k = i_ + 1; k < s_.size(); ++k)
+      if (static_cast<unsigned char>(s_[k]) < 0x20 || static_cast<unsigned char>(s_[k]) > 0x2f) return true;
+    return false;
+  }
+
+  // Just past a quoted string that starts at k (a doubled mark continues
+  // it); npos while the buffer cannot tell yet.  At an escape the string
+  // ends.
+  std::size_t quoted_end(std::size_t k) const {
+    const char quote = s_[k++];
+    for (; k < s_.size(); ++k) {
+      if (s_[k] == esc) return k;
+      if (s_[k] != quote) continue;
+      if (k + 1 >= s_.size()) return std::string::npos;
+      if (s_[k + 1] != quote) return k + 1;
+      ++k;
+    }
+    return std::string::npos;
+  }
+
+  // Just past the group that opens at k, nested groups and strings
+  // included; npos while it is incomplete.
+  std::size_t group_end(std::size_t k) const {
+    int depth = 0;
+    while (k < s_.size()) {
+      const char ch = s_[k];
+      if (ch == esc) return k;
+      if (ch == '\'' || ch == '"') {
+        k = quoted_end(k);
+        if (k == std::string::npos) return k;
+        continue;
+      }
+      ++k;
+      if (ch == '(') ++depth;
+      if (ch == ')' && --depth <= 0) return k;
+    }
+    return std::string::npos;
+  }
+
+  // ---- escapes and the text screen ----
 
   void escape() {
     ++i_;  // ESC
@@ -133,15 +329,155 @@ class Renderer {
       st_.in_regis = false;
     } else if (c == '[') {
       // Control sequence: parameters and intermediates up to a final byte.
+      const std::size_t start = i_;
       while (!at_end()) {
         const auto b = static_cast<unsigned char>(s_[i_++]);
-        if (b >= 0x40 && b <= 0x7e) break;
+        if (b >= 0x40 && b <= 0x7e) {
+          control_sequence(std::string_view(s_).substr(start, i_ - 1 - start), static_cast<char>(b));
+          break;
+        }
       }
-    } else {
-      while (!at_end() && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x2f &&
-             static_cast<unsigned char>(peek()) >= 0x20 && static_cast<unsigned char>(peek()) <= 0x2f)
+    } else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x2f) {
+      // Intermediates and a final byte: character set choices and the like.
+      while (!at_end() && static_cast<unsigned char>(peek()) >= 0x20 && static_cast<unsigned char>(peek()) <= 0x2f)
         ++i_;
+      if (!at_end()) ++i_;
+    } else {
+      text_escape(c);
     }
+  }
+
+  void text_escape(char c) {
+    switch (c) {
+      case 'D':
+        text_.line_feed();
+        break;
+      case 'E':
+        text_.column = 0;
+        text_.line_feed();
+        break;
+      case 'M':
+        text_.reverse_line_feed();
+        break;
+      case '7':
+        text_.saved_line = text_.line;
+        text_.saved_column = text_.column;
+        break;
+      case '8':
+        text_.move_to(text_.saved_line, text_.saved_column);
+        break;
+      case 'c':
+        snapshot_view();
+        text_ = TextPlane{};
+        break;
+      default:
+        break;
+    }
+  }
+
+  // "\e[" parameters final: the cursor, erasing and the scrolling region.
+  // Private sequences ("\e[?...") and the rest change nothing on the text
+  // screen.
+  void control_sequence(std::string_view params, char final_byte) {
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return;
+    std::vector<int> p;
+    int value = 0;
+    bool any = false;
+    for (const char ch : params) {
+      if (ch >= '0' && ch <= '9') {
+        value = std::min(value * 10 + (ch - '0'), 9999);
+        any = true;
+      } else if (ch == ';') {
+        p.push_back(any ? value : 0);
+        value = 0;
+        any = false;
+      } else {
+        return;  // intermediates: not one of these
+      }
+    }
+    p.push_back(any ? value : 0);
+    const auto arg = [&](std::size_t k, int fallback) { return k < p.size() && p[k] != 0 ? p[k] : fallback; };
+    TextPlane& t = text_;
+    switch (final_byte) {
+      case 'H':
+      case 'f':
+        t.move_to(arg(0, 1) - 1, arg(1, 1) - 1);
+        break;
+      case 'A':
+        t.move_to(std::max(t.line - arg(0, 1), t.line >= t.top ? t.top : 0), t.column);
+        break;
+      case 'B':
+        t.move_to(std::min(t.line + arg(0, 1), t.line <= t.bottom ? t.bottom : text_lines - 1), t.column);
+        break;
+      case 'C':
+        t.move_to(t.line, t.column + arg(0, 1));
+        break;
+      case 'D':
+        t.move_to(t.line, t.column - arg(0, 1));
+        break;
+      case 'J':
+        if (p[0] == 2) {
+          snapshot_view();
+          t.clear_cells(0, 0, text_lines - 1, text_columns - 1);
+        } else if (p[0] == 1) {
+          t.clear_cells(0, 0, t.line, t.column);
+        } else {
+          t.clear_cells(t.line, t.column, text_lines - 1, text_columns - 1);
+        }
+        break;
+      case 'K':
+        if (p[0] == 2) t.clear_cells(t.line, 0, t.line, text_columns - 1);
+        else if (p[0] == 1) t.clear_cells(t.line, 0, t.line, t.column);
+        else t.clear_cells(t.line, t.column, t.line, text_columns - 1);
+        break;
+      case 'r': {
+        const int top = arg(0, 1) - 1, bottom = arg(1, text_lines) - 1;
+        if (top < bottom && bottom < text_lines) {
+          t.top = top;
+          t.bottom = bottom;
+        }
+        t.move_to(0, 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void text_byte(unsigned char b) {
+    TextPlane& t = text_;
+    switch (b) {
+      case '\r':
+        t.column = 0;
+        t.wrap_pending = false;
+        break;
+      case '\n':
+      case '\v':
+      case '\f':
+        if (line_feed_returns_) t.column = 0;
+        t.line_feed();
+        break;
+      case '\b':
+        if (t.column > 0) --t.column;
+        t.wrap_pending = false;
+        break;
+      case '\t':
+        t.move_to(t.line, std::min(text_columns - 1, (t.column / 8 + 1) * 8));
+        break;
+      default:
+        if (b < 0x20 || b == 0x7f) break;  // other controls show nothing
+        t.put(b);
+        view_dirty_ = true;
+        break;
+    }
+  }
+
+  // Keep the whole screen before an erase of either plane, when it holds
+  // graphics and something was written since the last one kept.
+  void snapshot_view() {
+    if (!view_dirty_) return;
+    view_dirty_ = false;
+    if (!screen_.blank()) last_view_ = view();
   }
 
   // A number: optional sign, digits, an optional fraction.  The digits as
@@ -323,6 +659,7 @@ class Renderer {
     ++i_;
     char option = 0;
     bool size_seen = false;  // T: a D after an S is the character direction
+    bool position_report = false, interactive = false;  // R(P) and R(P(I))
     std::vector<Coordinate> coordinates;
     while (!stop()) {
       const char ch = peek();
@@ -335,10 +672,16 @@ class Renderer {
         option = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         ++i_;
         if (command_ == 'T' && option == 'S') size_seen = true;
+        if (command_ == 'R' && option == 'P') position_report = true;
         option_letter(option);
       } else if (ch == '[') {
         coordinates.push_back(coordinate());
       } else if (ch == '(') {
+        if (command_ == 'R' && option == 'P') {
+          const std::size_t end = group_end(i_);
+          const std::string_view group = std::string_view(s_).substr(i_, end == std::string::npos ? s_.size() - i_ : end - i_);
+          interactive = interactive || group.find_first_of("Ii") != std::string_view::npos;
+        }
         nested_options(option);
       } else if (ch == '\'' || ch == '"') {
         option_string(option, quoted());
@@ -351,6 +694,7 @@ class Renderer {
       }
     }
     finish_option(option, coordinates);
+    if (position_report) report_ = interactive ? ReportRequest::InteractivePosition : ReportRequest::Position;
   }
 
   void option_letter(char option) {
@@ -452,6 +796,8 @@ class Renderer {
         if (n && inner == 'M') st_.pattern_multiplier = std::clamp(static_cast<int>(n->value), 1, 16);
       } else if (ch == '(') {
         skip_group();
+      } else if (ch == '\'' || ch == '"') {
+        quoted();
       } else {
         ++i_;
       }
@@ -520,6 +866,7 @@ class Renderer {
   }
 
   void erase() {
+    snapshot_view();
     if (drawn_since_erase_ && !screen_.blank()) last_drawn_ = screen_;
     drawn_since_erase_ = false;
     std::fill(screen_.lit.begin(), screen_.lit.end(), 0);
@@ -532,6 +879,7 @@ class Renderer {
     std::uint8_t& p = screen_.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) +
                                   static_cast<std::size_t>(x)];
     drawn_since_erase_ = true;
+    view_dirty_ = true;
     switch (st_.mode) {
       case WriteMode::Overlay:
         if (on) p = 1;
@@ -705,17 +1053,36 @@ class Renderer {
     }
   }
 
-  std::string_view s_;
+  std::string s_;
   std::size_t i_ = 0;
+  bool line_feed_returns_ = true;
   char command_ = 0;
   RegisState st_;
   Screen screen_;
   std::optional<Screen> last_drawn_;
   bool drawn_since_erase_ = false;  // a pixel was written since the last erase
+  TextPlane text_;
+  std::optional<Screen> last_view_;  // the whole screen before the last erase of a drawing
+  bool view_dirty_ = false;          // a pixel or a character was written since it was kept
+  ReportRequest report_ = ReportRequest::None;
 };
 
-}  // namespace
+TerminalScreen::TerminalScreen(bool line_feed_returns) : impl_(std::make_unique<Impl>(line_feed_returns)) {}
+TerminalScreen::~TerminalScreen() = default;
+void TerminalScreen::feed(std::string_view bytes) { impl_->feed(bytes); }
+void TerminalScreen::finish() { impl_->finish(); }
+Screen TerminalScreen::view() const { return impl_->view(); }
+RegisPicture TerminalScreen::picture() const { return impl_->picture(); }
+ReportRequest TerminalScreen::take_report_request() { return impl_->take_report_request(); }
+PixelPoint TerminalScreen::graphics_position() const { return impl_->graphics_position(); }
+std::string TerminalScreen::position_report(PixelPoint p) const { return impl_->position_report(p); }
+std::string TerminalScreen::text_line(int line) const { return impl_->text_line(line); }
 
-RegisPicture render_regis(std::string_view stream) { return Renderer(stream).run(); }
+RegisPicture render_regis(std::string_view stream) {
+  TerminalScreen screen;
+  screen.feed(stream);
+  screen.finish();
+  return screen.picture();
+}
 
 }  // namespace vxhost

@@ -19,5 +19,7 @@ void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<c
                  int nx, int ny, int nz, float zlow, float zhigh, float missing);
 void hplj_zflshz();
 void hplj_zwrapz();
+// Closes and reports a file left incomplete by an abandoned printgraph.
+void hplj_abandon();
 
 }  // namespace vx

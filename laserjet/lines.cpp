@@ -1,5 +1,7 @@
 // LaserJet moves, the dashed line walk, polylines and segments.
 #include <algorithm>
+#include <utility>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/bgrp.h"
@@ -62,6 +64,64 @@ struct LineWalk {
   bool inside;  // every step is known to reach the bitmap
 };
 
+// Solid ink on the steps from (major, minor) with error d on, count more
+// steps after the first, all on the bitmap: the walk of walk_line with the
+// dots set straight into the bitmap, its geometry held in locals.  A dot
+// (x, y) lies in row y, column x; or, on a landscape page, in row rows - x,
+// column y.
+void walk_solid(const LineWalk& w, long major, long minor, long d, long count) {
+  std::uint8_t* const bits = lj.bitmap.data();
+  const long stride = lj.bytes_per_row;
+  const long rows = lj.rows;
+  const bool landscape = lj.landscape;
+  if (landscape != w.x_major) {
+    // The major axis runs along a row: the steps between two minor steps
+    // are neighbouring columns of one row, set as one run of bits.
+    auto set_run = [&](long row, long c0, long c1) {
+      if (c0 > c1) std::swap(c0, c1);
+      std::uint8_t* const r = bits + row * stride;
+      const long first = c0 >> 3, last = c1 >> 3;
+      const auto head = static_cast<std::uint8_t>(0xFFu >> (c0 & 7));
+      const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (c1 & 7)));
+      if (first == last) {
+        r[first] |= static_cast<std::uint8_t>(head & tail);
+        return;
+      }
+      r[first] |= head;
+      for (long b = first + 1; b < last; ++b) r[b] = 0xFF;
+      r[last] |= tail;
+    };
+    for (long i = 0;;) {
+      const long run_start = major;
+      while (i < count && d < 0) {
+        major += w.s_major;
+        d += w.a_minor;
+        ++i;
+      }
+      set_run(landscape ? rows - minor : minor, run_start, major);
+      if (i == count) break;
+      minor += w.s_minor;
+      d -= w.a_major;
+      major += w.s_major;
+      d += w.a_minor;
+      ++i;
+    }
+    return;
+  }
+  // The major axis crosses the rows: one dot a step.
+  for (long i = 0;; ++i) {
+    const long row = landscape ? rows - major : major;
+    bits[row * stride + (minor >> 3)] |= static_cast<std::uint8_t>(0x80u >> (minor & 7));
+    if (i == count) break;
+    if (d >= 0) {
+      minor += w.s_minor;
+      d -= w.a_major;
+    }
+    major += w.s_major;
+    d += w.a_minor;
+  }
+}
+
 void walk_line(const LineWalk& w) {
   auto plot_at = [&w](long major, long minor) {
     if (w.x_major) {
@@ -113,6 +173,10 @@ void walk_line(const LineWalk& w) {
   long major = w.major0 + static_cast<long>(w.s_major) * first;
   long minor = w.minor0 + static_cast<long>(w.s_minor) * k(first);
   long d = d0 + first * w.a_minor - k(first) * w.a_major;
+  if (lj.colour != 0.0f && lj.line_type == 1 && !lj.bitmap.empty()) {
+    walk_solid(w, major, minor, d, last - first);
+    return;
+  }
   for (long i = first;; ++i) {
     plot_at(major, minor);
     if (i == last) break;

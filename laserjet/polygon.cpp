@@ -48,13 +48,23 @@ struct Edge {
   int dxabs = 0;
 };
 
+// An edge while it crosses the scanlines: what stepping and ending need.
+struct ActiveEdge {
+  int x;
+  int err;
+  int dy;
+  int xstep;
+  int dxabs;
+  int ymax;
+};
+
 // The scan converter's working storage, kept between polygons so that a fill
 // allocates only its edge records.
 struct PolygonFill {
   std::array<int, kEdgeTableRows> table;  // first edge of each scanline's list
   std::vector<Edge> edges;
-  std::vector<int> active;  // in list order
-  std::vector<int> spans;   // crossings of one scanline, ascending
+  std::vector<ActiveEdge> active;  // ordered by crossing once a scanline is sorted
+  std::vector<int> spans;          // crossings of one scanline, ascending
   std::vector<int> used_rows;
   std::vector<Dot> upper, clipped;  // vertex scratch of the scanline clip
   PolygonFill() { table.fill(-1); }
@@ -66,13 +76,95 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 // One scanline down the edge: err += dxabs, then while err >= dy the crossing
 // moves one dot and err loses dy (done in one step for steep runs).
-void step(Edge& e) {
+template <class E>
+void step(E& e) {
   e.err += e.dxabs;
   if (e.err >= e.dy) {
     const int k = (e.err - e.dy) / e.dy + 1;
     e.x += k * e.xstep;
     e.err -= k * e.dy;
   }
+}
+
+// Orders the active edges by crossing.  From one scanline to the next the
+// crossings mostly keep their order, so insertion costs little; when it
+// would move more than a few times the edge count (new edges, crossing
+// edges), the whole list is sorted instead, so a scanline never costs more
+// than O(k log k).  Equal crossings are interchangeable: the crossing values
+// come out as the ascending sequence whatever the order among ties.
+void sort_active(std::vector<ActiveEdge>& a) {
+  const std::size_t n = a.size();
+  std::size_t budget = 4 * n + 16;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (a[i - 1].x <= a[i].x) continue;
+    const ActiveEdge e = a[i];
+    std::size_t j = i;
+    while (j > 0 && a[j - 1].x > e.x && budget > 0) {
+      a[j] = a[j - 1];
+      --j;
+      --budget;
+    }
+    a[j] = e;
+    if (budget == 0) {
+      std::sort(a.begin(), a.end(), [](const ActiveEdge& l, const ActiveEdge& r) { return l.x < r.x; });
+      return;
+    }
+  }
+}
+
+// A halftone along one scanline: bit X mod 16 of its 16-dot period, and the
+// bytes of dots 8k..8k+7 for even and odd k, the first dot in the most
+// significant bit.
+struct ScanPattern {
+  unsigned along = 0;
+  std::uint8_t ink[2] = {0, 0};
+};
+
+ScanPattern pattern_along(const HalftoneTile& pattern, int y) {
+  ScanPattern p;
+  for (int k = 0; k < 16; ++k) {
+    if (lj_halftone_ink(pattern, k, y)) {
+      p.along |= 1u << k;
+      p.ink[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
+    }
+  }
+  return p;
+}
+
+// Dots from..to (both on the bitmap) of scanline y, set where the pattern
+// has ink and cleared elsewhere.
+void fill_span(int from, int to, int y, ScanPattern pat) {
+  std::uint8_t* const bits = lj.bitmap.data();
+  const auto stride = static_cast<std::size_t>(lj.bytes_per_row);
+  if (lj.landscape) {
+    // The scanline is one bit column: one dot a row, rows running backwards.
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (y % 8));
+    std::uint8_t* p = bits + static_cast<std::size_t>(lj.rows - from) * stride + static_cast<std::size_t>(y / 8);
+    for (int x = from; x <= to; ++x, p -= stride) {
+      if ((pat.along >> (x & 15)) & 1u) {
+        *p |= mask;
+      } else {
+        *p &= static_cast<std::uint8_t>(~mask);
+      }
+    }
+    return;
+  }
+  // The scanline is one row: whole bytes between the end bytes.
+  std::uint8_t* const row = bits + static_cast<std::size_t>(y) * stride;
+  const int first = from / 8, last = to / 8;
+  auto put = [&](int byte, unsigned mask) {
+    std::uint8_t& b = row[byte];
+    b = static_cast<std::uint8_t>((b & ~mask) | (pat.ink[byte & 1] & mask));
+  };
+  const unsigned head = 0xFFu >> (from % 8);
+  const unsigned tail = (0xFFu << (7 - to % 8)) & 0xFFu;
+  if (first == last) {
+    put(first, head & tail);
+    return;
+  }
+  put(first, head);
+  for (int byte = first + 1; byte < last; ++byte) row[byte] = pat.ink[byte & 1];
+  put(last, tail);
 }
 
 void clear_table() {
@@ -94,46 +186,6 @@ void clip_against(std::span<const Dot> in, std::vector<Dot>& out, int limit, Kee
       const double t = static_cast<double>(limit - p.y) / (static_cast<double>(q.y) - p.y);
       out.push_back({lj_round(p.x + t * (static_cast<double>(q.x) - p.x)), limit});
     }
-  }
-}
-
-// The halftone's ink for the 16 dots X = 0..15 of scanline y, dot 0 in the
-// top bit: the tile repeats every 16 dots, so bitmap bytes of even index take
-// the upper half and bytes of odd index the lower.
-std::uint16_t halftone_row(const HalftoneTile& pattern, int y) {
-  std::uint16_t bits = 0;
-  for (int x = 0; x < 16; ++x)
-    if (lj_halftone_ink(pattern, x, y)) bits |= static_cast<std::uint16_t>(0x8000u >> x);
-  return bits;
-}
-
-// Dots from..to of scanline y, both on the page, in portrait: one bitmap row,
-// written a byte at a time.
-void fill_row(int y, int from, int to, const HalftoneTile& pattern) {
-  const std::uint16_t ink = halftone_row(pattern, y);
-  const std::uint8_t halves[2] = {static_cast<std::uint8_t>(ink >> 8), static_cast<std::uint8_t>(ink)};
-  std::uint8_t* row = lj.bitmap.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(lj.bytes_per_row);
-  const int first = from / 8, last = to / 8;
-  for (int b = first; b <= last; ++b) {
-    unsigned mask = 0xFFu;
-    if (b == first) mask &= 0xFFu >> (from % 8);
-    if (b == last) mask &= 0xFFu << (7 - to % 8);
-    std::uint8_t& byte = row[b];
-    byte = static_cast<std::uint8_t>((byte & ~mask) | (halves[b & 1] & mask));
-  }
-}
-
-// The same in landscape, where scanline y is bitmap column y and dot x lies
-// in row rows - x.
-void fill_column(int y, int from, int to, const HalftoneTile& pattern) {
-  const std::uint16_t ink = halftone_row(pattern, y);
-  const auto bpr = static_cast<std::size_t>(lj.bytes_per_row);
-  const auto mask = static_cast<std::uint8_t>(0x80u >> (y % 8));
-  const unsigned keep = ~mask & 0xFFu;
-  std::uint8_t* byte = lj.bitmap.data() + static_cast<std::size_t>(lj.rows - from) * bpr + static_cast<std::size_t>(y / 8);
-  for (int x = from; x <= to; ++x, byte -= bpr) {
-    const unsigned ink_bit = (ink >> (15 - (x & 15))) & 1u;  // 0 or 1
-    *byte = static_cast<std::uint8_t>((*byte & keep) | (mask & (0u - ink_bit)));
   }
 }
 
@@ -216,35 +268,32 @@ bool lj_build_edges(const LjPolygon& polygon) {
 }
 
 bool lj_update_active(int y) {
-  std::erase_if(fill.active, [y](int i) { return fill.edges[static_cast<std::size_t>(i)].ymax < y; });
+  std::erase_if(fill.active, [y](const ActiveEdge& e) { return e.ymax < y; });
   if (y >= 0 && y < kEdgeTableRows) {
     for (int i = fill.table[static_cast<std::size_t>(y)]; i != -1; i = fill.edges[static_cast<std::size_t>(i)].next) {
-      fill.active.push_back(i);
+      const Edge& e = fill.edges[static_cast<std::size_t>(i)];
+      fill.active.push_back({e.x, e.err, e.dy, e.xstep, e.dxabs, e.ymax});
     }
   }
   return !fill.active.empty();
 }
 
 void lj_fill_scanline(int y, const HalftoneTile& pattern) {
+  sort_active(fill.active);
   fill.spans.clear();
-  for (int i : fill.active) {
-    Edge& e = fill.edges[static_cast<std::size_t>(i)];
-    fill.spans.insert(std::upper_bound(fill.spans.begin(), fill.spans.end(), e.x), e.x);
+  for (ActiveEdge& e : fill.active) {
+    fill.spans.push_back(e.x);
     step(e);
   }
   if (fill.spans.size() % 2 != 0) fill.spans.push_back(fill.spans.back());
   if (y < 0 || y >= lj_y_end() || lj.bitmap.empty()) return;
   const int x_end = lj_x_end();
+  const ScanPattern along = pattern_along(pattern, y);
   for (std::size_t k = 0; k + 1 < fill.spans.size(); k += 2) {
-    // Dots off the bitmap are ignored, so the span is written on the page only.
+    // Dots off the bitmap are ignored, so the span is walked on the page only.
     const int from = std::max(fill.spans[k], 0);
     const int to = std::min(fill.spans[k + 1], x_end - 1);
-    if (from > to) continue;
-    if (lj.landscape) {
-      fill_column(y, from, to, pattern);
-    } else {
-      fill_row(y, from, to, pattern);
-    }
+    if (from <= to) fill_span(from, to, y, along);
   }
 }
 

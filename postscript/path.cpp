@@ -1,6 +1,9 @@
 // Paths in the page body: raster conversion, relative steps, moves and lines,
 // polylines, polygons (with the rectangle shortcut) and segments.
 #include <algorithm>
+#include <charconv>
+#include <initializer_list>
+#include <string_view>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -63,23 +66,26 @@ int ps_to_raster(float xd, float yd, int force) {
   return force != 0 || !(ps.current == ps.previous);
 }
 
-void ps_rel_step() {
-  OutputFile& out = ps_out();
-  const long dx = static_cast<long>(ps.current.x) - ps.previous.x;
-  const long dy = static_cast<long>(ps.current.y) - ps.previous.y;
-  if (dx == 0) {
-    out.print(dy >= 0 ? "%ld y\n" : "%ld z\n", std::labs(dy));
-  } else if (dy == 0) {
-    out.print(dx > 0 ? "%ld x\n" : "%ld w\n", std::labs(dx));
-  } else if (dx > 0) {
-    out.print(dy > 0 ? "%ld %ld h\n" : "%ld %ld j\n", dx, std::labs(dy));
-  } else {
-    out.print(dy > 0 ? "%ld %ld k\n" : "%ld %ld l\n", -dx, std::labs(dy));
+namespace {
+
+// "a op\n" or "a b op\n": the path operators' text, formatted here rather
+// than through the stream's printf, since a path writes one for every point.
+void put_operator(OutputFile& out, std::initializer_list<long> operands, char op) {
+  char text[2 * 21 + 4];
+  char* p = text;
+  for (long v : operands) {
+    p = std::to_chars(p, p + 20, v).ptr;
+    *p++ = ' ';
   }
+  *p++ = op;
+  *p++ = '\n';
+  out.put(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
-void ps_zseekz(float x, float y) {
-  ps_begin_page();
+// The pen's move and line once the page is begun: what ps_zseekz and
+// ps_zlinez do after ps_begin_page.  Within one path nothing can change the
+// parameters or the context between points, so a path begins the page once.
+void pen_move(float x, float y) {
   PsPen& pen = ps.pen;
   const bool was_lost = pen.lost != 0;
   if (!ps_to_raster(x, y, pen.lost)) {
@@ -90,7 +96,7 @@ void ps_zseekz(float x, float y) {
   if (pen.relative && !was_lost) {
     ps_rel_step();
   } else {
-    ps_out().print("%d %d m\n", ps.current.x, ps.current.y);
+    put_operator(ps_out(), {ps.current.x, ps.current.y}, 'm');
   }
   ++pen.count;
   cut_long_path();
@@ -98,10 +104,9 @@ void ps_zseekz(float x, float y) {
   pen.lost = 0;
 }
 
-void ps_zlinez(float x, float y) {
-  ps_begin_page();
+void pen_line(float x, float y) {
   PsPen& pen = ps.pen;
-  if (pen.lost) ps_out().print("%d %d M\n", ps.current.x, ps.current.y);
+  if (pen.lost) put_operator(ps_out(), {ps.current.x, ps.current.y}, 'M');
   if (!ps_to_raster(x, y, pen.moved)) {
     pen.lost = 0;
     return;
@@ -111,6 +116,33 @@ void ps_zlinez(float x, float y) {
   cut_long_path();
   pen.moved = 0;
   pen.lost = 0;
+}
+
+}  // namespace
+
+void ps_rel_step() {
+  OutputFile& out = ps_out();
+  const long dx = static_cast<long>(ps.current.x) - ps.previous.x;
+  const long dy = static_cast<long>(ps.current.y) - ps.previous.y;
+  if (dx == 0) {
+    put_operator(out, {std::labs(dy)}, dy >= 0 ? 'y' : 'z');
+  } else if (dy == 0) {
+    put_operator(out, {std::labs(dx)}, dx > 0 ? 'x' : 'w');
+  } else if (dx > 0) {
+    put_operator(out, {dx, std::labs(dy)}, dy > 0 ? 'h' : 'j');
+  } else {
+    put_operator(out, {-dx, std::labs(dy)}, dy > 0 ? 'k' : 'l');
+  }
+}
+
+void ps_zseekz(float x, float y) {
+  ps_begin_page();
+  pen_move(x, y);
+}
+
+void ps_zlinez(float x, float y) {
+  ps_begin_page();
+  pen_line(x, y);
 }
 
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
@@ -135,10 +167,10 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
   if (n <= 1) return;
   ps_out().put("B\n");
   ps_end_path(0);
-  ps_zseekz(ps_device_x(x[0]), ps_device_y(y[0]));
+  pen_move(ps_device_x(x[0]), ps_device_y(y[0]));
   for (int i = 1; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    ps_zlinez(ps_device_x(x[k]), ps_device_y(y[k]));
+    pen_line(ps_device_x(x[k]), ps_device_y(y[k]));
   }
   ps_out().print("%s\n", end_op);
   ps_reset_pen();
@@ -163,8 +195,8 @@ void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<c
   n = usable(usable(n, x0.size(), y0.size()), x1.size(), y1.size());
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    ps_zseekz(ps_device_x(x0[k]), ps_device_y(y0[k]));
-    ps_zlinez(ps_device_x(x1[k]), ps_device_y(y1[k]));
+    pen_move(ps_device_x(x0[k]), ps_device_y(y0[k]));
+    pen_line(ps_device_x(x1[k]), ps_device_y(y1[k]));
   }
   ps_zflshz();
 }

@@ -20,5 +20,7 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
                int nx, int ny, int nz, float& zlo, float& zhi, float na);
 void ps_zflshz();
 void ps_zwrapz();
+// Closes and reports a document left incomplete by an abandoned printgraph.
+void ps_abandon();
 
 }  // namespace vx

@@ -65,10 +65,19 @@ void OutputFile::adopt(int fd, const std::string& path) {
   close();
   fd_ = fd;
   name_ = path;
+  guard_memory([&] { buffer_.reserve(kFlushAt); });
 }
 
 void OutputFile::put(std::string_view bytes) {
   if (fd_ < 0) return;
+  // The buffer never grows past the room it got when the file was opened:
+  // a file of any length is written without taking more memory.
+  if (buffer_.size() + bytes.size() > buffer_.capacity()) write_out();
+  if (bytes.size() > buffer_.capacity()) {
+    std::size_t done = 0;
+    if (error_ == 0) error_ = write_whole(fd_, bytes, done);
+    return;
+  }
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushAt) write_out();
 }
@@ -87,7 +96,8 @@ void OutputFile::print(const char* fmt, ...) {
   } else if (static_cast<std::size_t>(n) < sizeof small) {
     put(std::string_view(small, static_cast<std::size_t>(n)));
   } else {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::string big;
+    guard_memory([&] { big.resize(static_cast<std::size_t>(n) + 1); });
     std::vsnprintf(big.data(), big.size(), fmt, again);
     big.resize(static_cast<std::size_t>(n));
     put(big);

@@ -7,6 +7,8 @@
 
 #include "core/diag.h"
 #include "dpylist/display_list.h"
+#include "laserjet/laserjet.h"
+#include "postscript/postscript.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 
@@ -23,15 +25,36 @@ class RestoreParameters {
   RestoreParameters& operator=(const RestoreParameters&) = delete;
 };
 
+// Runs the replay; when the request is abandoned inside it (memory ran
+// out), the half-written file is closed and reported before the request
+// unwinds further.
+void abandon_on_exit(int (*replay)(), void (*abandon)()) {
+  try {
+    try {
+      replay();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  } catch (...) {
+    // The abandon routines take no memory; should anything fail in them
+    // all the same, the request's own exit goes on unchanged.
+    try {
+      abandon();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 void print_with(const char* options) {
   pparms(options);
   const char* method = PrGetMethod();
   // On request, the settings this printgraph resolved to, for the user.
   if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
   if (std::strcmp(method, "laserjet") == 0) {
-    to_laserjet();
+    abandon_on_exit(to_laserjet, hplj_abandon);
   } else if (std::strcmp(method, "postscript") == 0) {
-    to_postscript();
+    abandon_on_exit(to_postscript, ps_abandon);
   } else {
     dmerro(dmtext("Cannot use printgraph method \"%s\".", method).c_str());
   }

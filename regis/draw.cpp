@@ -56,9 +56,11 @@ void zseekz(int ix, int iy) {
 }
 
 void zlinez(int ix, int iy) {
-  TermText t;
-  t.put('V').point(ix, iy);
-  t.send();
+  // The commonest primitive: formatted straight into one write.
+  char text[1 + kPointChars];
+  text[0] = 'V';
+  const char* end = put_point(text + 1, ix, iy);
+  term_write(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void zflshz() { term_write(seq::kEnd); }

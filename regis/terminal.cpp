@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/diag.h"
 #include "core/interrupt.h"
 
 namespace vx {
@@ -86,12 +87,16 @@ long term_read_line(int fd, std::span<char> buf) {
 
 char* TermText::grow(std::size_t extra) {
   const std::size_t need = size_ + extra;
-  if (heap_.empty()) {
-    heap_.resize(need < 2 * kInline ? 2 * kInline : need);
-    std::memcpy(heap_.data(), inline_.data(), size_);
-  } else if (need > heap_.size()) {
-    heap_.resize(need < 2 * heap_.size() ? 2 * heap_.size() : need);
-  }
+  // A text too long for the memory left (a polygon of millions of
+  // vertices) abandons the primitive before anything of it is written.
+  guard_memory([&] {
+    if (heap_.empty()) {
+      heap_.resize(need < 2 * kInline ? 2 * kInline : need);
+      std::memcpy(heap_.data(), inline_.data(), size_);
+    } else if (need > heap_.size()) {
+      heap_.resize(need < 2 * heap_.size() ? 2 * heap_.size() : need);
+    }
+  });
   return heap_.data() + size_;
 }
 

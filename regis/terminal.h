@@ -34,6 +34,17 @@ long term_read(int fd, char* buf, std::size_t n);
 // error came before any byte.
 long term_read_line(int fd, std::span<char> buf);
 
+// "[x,y]", the ReGIS coordinate pair, written at out; returns its end.
+inline constexpr std::size_t kPointChars = 2 * 11 + 3;  // two of "-2147483648"
+inline char* put_point(char* out, int x, int y) {
+  *out++ = '[';
+  out = std::to_chars(out, out + 11, x).ptr;
+  *out++ = ',';
+  out = std::to_chars(out, out + 11, y).ptr;
+  *out++ = ']';
+  return out;
+}
+
 // The text of one terminal write: short texts stay in the object, long ones
 // (polygons, menus) grow on the heap.
 class TermText {
@@ -62,19 +73,9 @@ class TermText {
     size_ += static_cast<std::size_t>(res.ptr - out);
     return *this;
   }
-  // "[x,y]", the ReGIS coordinate pair, formatted through a local pointer
-  // (stores through the object's own char buffer would make the compiler
-  // reload size_ after every byte).
   TermText& point(int x, int y) {
-    constexpr int kIntChars = 11;  // "-2147483648"
-    char buf[2 * kIntChars + 3];
-    char* p = buf;
-    *p++ = '[';
-    p = std::to_chars(p, p + kIntChars, x).ptr;
-    *p++ = ',';
-    p = std::to_chars(p, p + kIntChars, y).ptr;
-    *p++ = ']';
-    return put(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+    char buf[kPointChars];
+    return put(std::string_view(buf, static_cast<std::size_t>(put_point(buf, x, y) - buf)));
   }
 
   std::string_view view() const { return {data(), size_}; }

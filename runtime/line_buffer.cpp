@@ -45,6 +45,13 @@ void put(char c) {
   ++encbfl;
 }
 
+void put_block(const char* text, int n) {
+  const int room = kLineColumns - encbfl;
+  const int count = std::clamp(n, 0, room);
+  std::memcpy(encbfc + encbfl, text, static_cast<std::size_t>(count));
+  encbfl += count;
+}
+
 void put_text(std::string_view text) {
   for (char c : text) put(c);
 }

@@ -25,6 +25,9 @@ inline long long next_column() { return static_cast<long long>(encbfl) + 1; }
 void put(char c);
 void put_text(std::string_view text);
 
+// Append n characters at once (those past the last column dropped).
+void put_block(const char* text, int n);
+
 // Leave k columns blank (nothing for k <= 0).
 void skip(long long k);
 

@@ -7,8 +7,11 @@
 // right-justified in the field's width, so that no reader can take them for
 // a number.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/encode.h"
@@ -28,6 +31,22 @@ float scale_down(float a, int e) {
   if (e >= 0 && e < 10) return a / kPow10[e];
   if (e < 0 && e > -10) return a * kPow10[-e];
   return static_cast<float>(static_cast<double>(a) / std::pow(10.0, e));
+}
+
+// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
+// guess e at the exponent: a / 10^e, then brought into range by tens.
+void normalise(float a, int e, float& mantissa, int& exponent) {
+  float m = scale_down(a, e);
+  while (m >= 10.0f) {
+    m /= 10.0f;
+    ++e;
+  }
+  while (m < 1.0f) {
+    m *= 10.0f;
+    --e;
+  }
+  mantissa = m;
+  exponent = e;
 }
 
 // 0.5 * 10^-d, the rounding term at the d-th decimal.
@@ -51,6 +70,9 @@ int digit_count(int v) {
   return n;
 }
 
+// m with the sign of value.
+float negative_of(float value, float m) { return value < 0.0f ? -m : m; }
+
 // Writes the C library's spelling of a value the encoder has no form for;
 // false when the value is an ordinary one.
 bool put_unwritable(float value, long long width) {
@@ -73,17 +95,9 @@ void zpowrz(float value, float& mantissa, int& exponent) {
   const float l = std::log10(a);
   int e = static_cast<int>(l);
   if (l < 0.0f) --e;
-  float m = scale_down(a, e);
-  while (m >= 10.0f) {
-    m /= 10.0f;
-    ++e;
-  }
-  while (m < 1.0f) {
-    m *= 10.0f;
-    --e;
-  }
+  float m = 0.0f;
+  normalise(a, e, m, exponent);
   mantissa = value < 0.0f ? -m : m;
-  exponent = e;
 }
 
 void zrrepz(float value, int& nint, int& ndec, int& nsig) {
@@ -227,7 +241,223 @@ void ence00(float value, int width, int decimals, int) {
   if (encbfl < start - 1 + width) linecol::end_at(start - 1 + width);
 }
 
+namespace {
+
+// ---- Free format ----
+//
+// The free-format item is the common one (every number of the deferred file),
+// so it has its own path: the same arithmetic as rdtfmt, encf00 and ence00
+// for one value with no width, on a local field that is copied into the line
+// once.  Nothing in a free-format field depends on the line's columns, so the
+// copy, cut at the last column, gives what the general routines write.
+
+// 10^k for k = -46 .. 39 (the range of float magnitudes and one more).
+constexpr int kPowLow = -46, kPowHigh = 39;
+struct PowersOfTen {
+  double p[kPowHigh - kPowLow + 1];
+  PowersOfTen() {
+    for (int k = kPowLow; k <= kPowHigh; ++k) p[k - kPowLow] = std::pow(10.0, k);
+  }
+  double operator[](int k) const { return p[k - kPowLow]; }
+};
+const PowersOfTen kTen;
+
+// The exponent zpowrz starts from, trunc(log10(a)) less 1 for a negative
+// logarithm: the floor of the exact logarithm, found by comparison.  Close
+// to a power of ten, where the rounding of log10 decides, log10 itself is
+// asked.
+int first_exponent(float a) {
+  // The binary exponent b of a normal a (2^b <= a < 2^(b+1)): about b *
+  // log10(2) is the floor of log10(a) or one below it.  Subnormals come
+  // out too high and are brought down.
+  const int b = static_cast<int>((std::bit_cast<std::uint32_t>(a) >> 23) & 0xFFu) - 127;
+  int k = std::clamp((b * 78913) >> 18, kPowLow, kPowHigh - 1);  // 78913 / 2^18 = log10(2)
+  const double d = a;
+  while (k > kPowLow && d < kTen[k]) --k;
+  while (k + 1 < kPowHigh && d >= kTen[k + 1]) ++k;
+  constexpr double kNear = 1e-3;
+  if (std::fabs(d - kTen[k]) <= kNear * kTen[k] || std::fabs(d - kTen[k + 1]) <= kNear * kTen[k + 1]) {
+    const float l = std::log10(a);
+    int e = static_cast<int>(l);
+    if (l < 0.0f) --e;
+    return e;
+  }
+  return k;
+}
+
+// zpowrz for a finite a > 0.
+void decompose(float a, float& mantissa, int& exponent) { normalise(a, first_exponent(a), mantissa, exponent); }
+
+// 1, 0.1, 0.01, ... as zrrepz forms them, one multiplication at a time.
+struct SignificanceSteps {
+  float s[8];
+  SignificanceSteps() {
+    float v = 1.0f;
+    for (float& x : s) {
+      x = v;
+      v *= 0.1f;
+    }
+  }
+};
+const SignificanceSteps kSteps;
+
+// A field being built: columns from 0, blank where nothing was put (and
+// blank beyond its length, so that it can be copied whole).
+struct Field {
+  static constexpr int kSize = 48;
+  char text[kSize];
+  int len = 0;
+  Field() { std::memset(text, ' ', sizeof text); }
+  void put(char c) { text[len++] = c; }
+  void pad_to(int col) {
+    if (len < col) len = col;
+  }
+  // The magnitude digits of i, "-" first when negative, right-justified.
+  void put_int_right(unsigned i, bool negative, int width) {
+    char digits[12];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + i % 10);
+      i /= 10;
+    } while (i != 0);
+    const int size = n + (negative ? 1 : 0);
+    if (width > size) pad_to(len + width - size);
+    if (negative) put('-');
+    while (n > 0) put(digits[--n]);
+  }
+};
+
+// encf00 for the widths of free format, where the integer part is below
+// 2^30 and at most 10 decimals are asked: value in w columns with d decimals.
+void fixed_field(Field& f, float value, int w, int d) {
+  const bool negative = value < 0.0f;
+  const float r = std::fabs(value) + half_unit(d);
+  const int i = static_cast<int>(r);
+  if (!(i == 0 && value > 0.0f && w <= d + 1)) {
+    f.put_int_right(static_cast<unsigned>(i), negative, d > 0 ? w - d - 1 : w);
+  }
+  if (d <= 0) return;
+  f.put('.');
+  const int point = f.len;
+  if (value == 0.0f) {
+    f.put('0');
+  } else {
+    // The decimals come from the fraction f = r - trunc(r) by t = 10 * f
+    // rounded to single precision, digit = trunc(t), f = t - digit.  Here
+    // f is held exactly as frac units of 2^-shift (r's last bit), and the
+    // rounding of t to 24 significant bits, ties to even, is done on the
+    // integer: the same digits, without the float conversions.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(r);
+    const int shift = std::max(150 - static_cast<int>(bits >> 23), 0);  // r is positive and normal
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    std::uint64_t frac = ((bits & 0x7FFFFFu) | 0x800000u) & mask;
+    int significant = i == 0 ? 0 : digit_count(i);
+    for (int k = 0; k < d; ++k) {
+      std::uint64_t t = 10 * frac;
+      if (t >> 24 != 0) {
+        const int drop = std::bit_width(t) - 24;
+        const std::uint64_t unit = std::uint64_t{1} << drop;
+        const std::uint64_t rest = t & (unit - 1);
+        t -= rest;
+        if (rest > unit / 2 || (rest == unit / 2 && (t & unit) != 0)) t += unit;
+      }
+      const int digit = static_cast<int>(t >> shift);
+      frac = t & mask;
+      if (significant > 0 || digit != 0) ++significant;
+      if (significant > 7) break;
+      f.put(static_cast<char>('0' + digit));
+    }
+  }
+  f.pad_to(point + d);
+}
+
+// The free-format field of a finite value of magnitude at most 1e38 (the
+// separating blank not included); false when the general routines must
+// write it.
+bool free_field(Field& f, float value) {
+  const float a = std::fabs(value);
+  float m = 0.0f;
+  int p = 0;
+  if (a != 0.0f) decompose(a, m, p);
+
+  // zrrepz.
+  constexpr float eps = 5.0f * 1.2e-7f;
+  float mz = m;
+  int pz = p;
+  if (mz >= 10.0f * (1.0f - eps)) {
+    ++pz;
+    mz = 1.0f;
+  }
+  const int nint = std::max(pz + 1, 0);
+  // The loop of zrrepz with its quotients taken side by side (each the same
+  // single-precision operations): nsig is the first step that is close.
+  // The quotients stay below 1e9, so the conversion to int truncates.
+  bool close[8];
+  for (int k = 0; k < 8; ++k) {
+    const float s = kSteps.s[k];
+    const float q = static_cast<float>(static_cast<int>(mz / s + 0.5f));
+    close[k] = std::fabs(mz - q * s) <= eps * mz;
+  }
+  int nsig = 1;
+  while (!close[nsig - 1]) {
+    if (nsig == 8) return false;  // not reached for a float mantissa
+    ++nsig;
+  }
+  const int ndec = nsig - pz - 1;
+
+  // rdtfmt for one value and no width.
+  const int neg = value < 0.0f ? 1 : 0;
+  const int big = (a >= 1e10f || (a > 0.0f && a <= 1e-10f)) ? 1 : 0;
+  const int below = a < 1.0f ? 1 : 0;
+  const int dec = std::max(ndec, 0);
+  const int fixed_width = std::max(1, nint) + neg + dec + 1;
+  const int exp_width = (nsig > 1 ? nsig + 1 : nsig) + 2 + neg + below + big;
+
+  if (!(fixed_width > exp_width && fixed_width - neg >= 8)) {
+    // Fixed notation is chosen here for at most 13 columns, so the integer
+    // part is below 10^9 and there are at most 10 decimals (r >= 5e-11).
+    if (fixed_width > 13) return false;
+    // A whole number in its own width needs no column for a point.
+    fixed_field(f, value, dec == 0 && value != 0.0f ? fixed_width - 1 : fixed_width, dec);
+    return true;
+  }
+
+  // ence00 with the decomposition above (the mantissa takes the sign).
+  const int d = nsig - 1;
+  if (m + half_unit(d) >= 10.0f) {
+    m /= 10.0f;
+    ++p;
+  }
+  fixed_field(f, negative_of(value, m), exp_width - 4, d);
+  while (f.len > 0 && f.text[f.len - 1] == ' ') --f.len;
+  f.put('e');
+  if (p < 0) {
+    f.put('-');
+  }
+  f.put_int_right(static_cast<unsigned>(p < 0 ? -p : p), false, 0);
+  f.pad_to(exp_width);
+  return true;
+}
+
+}  // namespace
+
 void encr00(float value, int width, int decimals, int notation) {
+  if (width == kFreeFormat && notation == kFreeFormat && std::isfinite(value) &&
+      std::fabs(value) <= kLargestWritten) {
+    Field f;
+    if (free_field(f, value)) {
+      linecol::skip(1);
+      if (kLineColumns - encbfl >= Field::kSize) {
+        // The whole buffer in one fixed-size copy: what lies past the
+        // field's length is blank, as the line is there.
+        std::memcpy(encbfc + encbfl, f.text, Field::kSize);
+        encbfl += f.len;
+      } else {
+        linecol::put_block(f.text, f.len);
+      }
+      return;
+    }
+  }
   int w = width;
   if (width == kFreeFormat) {
     linecol::skip(1);

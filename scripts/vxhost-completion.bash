@@ -14,7 +14,7 @@ _vxhost() {
     --driver)
       COMPREPLY=($(compgen -c -- "$cur"))
       return ;;
-    --terminal | --out | --prolog)
+    --terminal | --out | --prolog | --record)
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
     --printgraph)
@@ -57,6 +57,12 @@ _vxhost() {
       fi ;;
     demo)
       [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -d -- "$cur")) ;;
+    term)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--sixel --record --" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -c -- "$cur"))
+      fi ;;
   esac
 }
 complete -o filenames -F _vxhost vxhost

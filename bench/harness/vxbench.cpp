@@ -7,6 +7,7 @@
 // standard error.
 //
 //   vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH] [--only CASE]
+//           [--sink null|pipe]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,6 +47,7 @@ struct Config {
   std::string scratch = "/tmp";
   std::string driver = VXREGIS_PATH;
   std::string only;  // one case by its word, empty for all
+  std::string sink;  // "null" or "pipe": the terminal case on one sink only
 };
 Config cfg;
 
@@ -301,6 +303,7 @@ void bench_round_trip() {
 
 void bench_terminal() {
   for (Sink sink : {Sink::Null, Sink::Pipe}) {
+    if (!cfg.sink.empty() && cfg.sink != (sink == Sink::Null ? "null" : "pipe")) continue;
     for (long n : sizes()) {
       const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
       progress(std::string("terminal ") + where + " " + std::to_string(n));
@@ -325,7 +328,7 @@ void bench_terminal() {
       const double q = median(ratios);
       row(std::string("2. polyline on terminal to ") + where + " (ns/vector) vs bare write()",
           pow10_label(n), fmt("%.0f", median(ours) * 1e9), fmt("%.0f", median(floor) * 1e9),
-          fmt("%.2f", q), "≤ 1.2", verdict(q <= 1.2));
+          fmt("%.2f", q), "≤ 1.15", verdict(q <= 1.15));
     }
   }
 }
@@ -442,10 +445,15 @@ int print_runs(long n) { return n <= 10000 ? 3 * cfg.runs : cfg.runs; }
 
 struct GnuplotFigure {
   double seconds_a_point = NAN, base_seconds = NAN;
+  // The terminal alone: its run less the `unknown`-terminal run on the same
+  // data (which reads and plots but draws nothing), at n points less the
+  // same difference at two, over n.
+  double terminal_a_point = NAN;
   long bytes = -1, base_bytes = -1;
 };
 
-// gnuplot's cost a point: its run on n points less its run on two.
+// gnuplot's cost a point: its run on n points less its run on two; and the
+// same with the `unknown` terminal, run in turn with it.
 GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal,
                              const Polyline& p, const Polyline& two) {
   GnuplotFigure g;
@@ -453,22 +461,28 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
   const std::string data = dir + "/gp.bin", data2 = dir + "/gp2.bin";
   write_binary(data, p);
   write_binary(data2, two);
-  auto script = [&](const std::string& in, const std::string& out) {
+  auto script = [&](const std::string& term, const std::string& in, const std::string& out) {
     const std::string path = out + ".gp";
     std::ofstream s(path);
-    s << "set terminal " << terminal << "\nset output '" << out << "'\n"
+    s << "set terminal " << term << "\nset output '" << out << "'\n"
       << "unset key\nunset tics\nunset border\n"
       << "plot '" << in << "' binary format='%float%float' using 1:2 with lines\n";
     return path;
   };
   const std::string out = dir + "/gp.out", out2 = dir + "/gp2.out";
-  const std::string sn = script(data, out), s2 = script(data2, out2);
-  std::vector<double> tn, t2;
+  const std::string sn = script(terminal, data, out), s2 = script(terminal, data2, out2);
+  const std::string un = script("unknown", data, dir + "/gpu.out");
+  const std::string u2 = script("unknown", data2, dir + "/gpu2.out");
+  std::vector<double> tn, t2, tun, tu2;
   for (int r = 0; r < print_runs(static_cast<long>(p.x.size())); ++r) {
     tn.push_back(run_gnuplot(sn));
     t2.push_back(run_gnuplot(s2));
+    tun.push_back(run_gnuplot(un));
+    tu2.push_back(run_gnuplot(u2));
   }
-  g.seconds_a_point = (median(tn) - median(t2)) / static_cast<double>(p.x.size());
+  const double n = static_cast<double>(p.x.size());
+  g.seconds_a_point = (median(tn) - median(t2)) / n;
+  g.terminal_a_point = ((median(tn) - median(tun)) - (median(t2) - median(tu2))) / n;
   g.base_seconds = median(t2);
   g.bytes = file_size(out);
   g.base_bytes = file_size(out2);
@@ -477,19 +491,23 @@ GnuplotFigure gnuplot_figure(const std::string& dir, const std::string& terminal
 
 // ---- 5 and 6. printgraph ----
 
+const char* kNoGnuplot = "gnuplot not installed";
+
 struct PrintFigure {
   double seconds_a_point = NAN, base_seconds = NAN;
+  double request_a_point = NAN;  // the "s" request alone
   long bytes = -1, base_bytes = -1;
 };
 
 // The driver records the polyline (nothing drawn) and printgraphs it; the
 // time covers both requests, as gnuplot's covers reading and plotting, and
 // the cost a point is that of n points less that of two, as for gnuplot.
+// The "s" request alone is timed too, the same way.
 PrintFigure driver_print(const std::string& dir, const std::vector<std::string>& env,
                          const std::string& options, const std::string& file, long n,
                          const std::function<void(Session&)>& setup = {}) {
   PrintFigure f;
-  std::vector<double> t, t2;
+  std::vector<double> t, t2, s_n, s_2;
   const std::string path = dir + "/" + file;
   for (int r = 0; r < print_runs(n); ++r) {
     for (long count : {n, 2L}) {
@@ -500,22 +518,38 @@ PrintFigure driver_print(const std::string& dir, const std::vector<std::string>&
       const Polyline p = make_polyline(blk, count);
       const auto t0 = Clock::now();
       s.lines(p.x, p.y);
+      const auto t1 = Clock::now();
       s.printgraph(options);
       s.d().sync();
       const double sec = seconds_since(t0);
+      const double request = seconds_since(t1);
       if (count == n) {
         t.push_back(sec);
+        s_n.push_back(request);
         f.bytes = file_size(path);
       } else {
         t2.push_back(sec);
+        s_2.push_back(request);
         f.base_bytes = file_size(path);
       }
     }
   }
   std::remove(path.c_str());
   f.seconds_a_point = (median(t) - median(t2)) / static_cast<double>(n);
+  f.request_a_point = (median(s_n) - median(s_2)) / static_cast<double>(n);
   f.base_seconds = median(t2);
   return f;
+}
+
+// The "s" request alone against gnuplot's terminal alone; the target holds
+// at 10^6 points, where both differences stand well above the noise.
+void request_row(const std::string& name, long n, const PrintFigure& ours, const GnuplotFigure& gp) {
+  const bool have = !std::isnan(gp.terminal_a_point);
+  const double q = ours.request_a_point / gp.terminal_a_point;
+  const bool aimed = n == 1000000;
+  row(name, pow10_label(n), fmt("%.1f", ours.request_a_point * 1e9),
+      have ? fmt("%.1f", gp.terminal_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", q) : "—",
+      aimed ? "≤ 1" : "—", aimed && have ? verdict(q <= 1.0) : "—");
 }
 
 Polyline user_polyline(long n) {
@@ -524,8 +558,6 @@ Polyline user_polyline(long n) {
   const Block blk = s.d().init_with(std::vector<float>{0.0f});
   return make_polyline(blk, n);
 }
-
-const char* kNoGnuplot = "gnuplot not installed";
 
 // The fixed cost both sides leave out of the cost a point: a 2-point plot.
 std::string base_note(const PrintFigure& ours, const GnuplotFigure& gp) {
@@ -557,11 +589,14 @@ void bench_postscript() {
         gnuplot_figure(dir, "postscript landscape", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("5. printgraph PostScript (ns/point) vs gnuplot postscript" + base_note(ours, gp),
+    row("5. printgraph PostScript: \"L\" and \"s\" (ns/point) vs gnuplot postscript, reading included" +
+            base_note(ours, gp),
         pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
+    request_row("5. printgraph PostScript: \"s\" alone (ns/point) vs gnuplot postscript less its unknown terminal",
+                n, ours, gp);
     const double ob = static_cast<double>(ours.bytes - ours.base_bytes) / static_cast<double>(n);
     const double gb = static_cast<double>(gp.bytes - gp.base_bytes) / static_cast<double>(n);
     const bool gsize = have && gp.bytes > 0;
@@ -570,6 +605,80 @@ void bench_postscript() {
         pow10_label(n), fmt("%.2f", ob), gsize ? fmt("%.2f", gb) : kNoGnuplot,
         gsize ? fmt("%.2f", ob / gb) : "—", "≤ 1", gsize ? verdict(ob <= gb) : "—");
   }
+}
+
+// A comb of 4 * teeth vertices across the clip rectangle: teeth standing on
+// a spine, so that every scanline of the page crosses all of them.  Drawn
+// left to right, or right to left when reversed.
+Polyline make_comb(const Block& blk, long teeth, bool reversed) {
+  Polyline p;
+  const float x0 = b(blk, 32), x1 = b(blk, 33), y0 = b(blk, 34), y1 = b(blk, 35);
+  // In fractions of the clip rectangle: u along the spine, v up the teeth.
+  auto put = [&](double u, double v) {
+    const float dx = static_cast<float>(x0 + (x1 - x0) * (0.05 + 0.9 * u));
+    const float dy = static_cast<float>(y0 + (y1 - y0) * (0.05 + 0.9 * v));
+    p.x.push_back((dx - b(blk, 36)) / b(blk, 37));
+    p.y.push_back((dy - b(blk, 38)) / b(blk, 39));
+  };
+  const double pitch = 1.0 / static_cast<double>(teeth);
+  for (long k = 0; k < teeth; ++k) {
+    const double left = static_cast<double>(k) * pitch, right = left + 0.5 * pitch;
+    put(left, k == 0 ? 0.0 : 0.1);
+    put(left, 1.0);
+    put(right, 1.0);
+    put(right, k == teeth - 1 ? 0.0 : 0.1);
+  }
+  if (reversed) {
+    std::reverse(p.x.begin(), p.x.end());
+    std::reverse(p.y.begin(), p.y.end());
+  }
+  return p;
+}
+
+// Seconds of the "s" request alone for a page recorded by record.
+double request_seconds(const std::string& dir, const std::vector<std::string>& env,
+                       const std::string& options, const std::function<void(Session&, const Block&)>& record) {
+  std::remove((dir + "/vx.lj").c_str());
+  Session s(true, Sink::Null, dir, env);
+  const Block blk = s.d().init_with(std::vector<float>{0.0f});
+  record(s, blk);
+  s.d().sync();
+  const auto t0 = Clock::now();
+  s.printgraph(options);
+  s.d().sync();
+  return seconds_since(t0);
+}
+
+void bench_comb(const std::string& dir, const std::vector<std::string>& env, const std::string& options) {
+  const long vertices = 40000;
+  progress("printgraph laserjet comb of " + std::to_string(vertices) + " vertices");
+  std::vector<double> forward, backward, line, r_line, r_dir;
+  for (int r = 0; r < cfg.runs; ++r) {
+    const double a = request_seconds(dir, env, options, [&](Session& s, const Block& blk) {
+      const Polyline c = make_comb(blk, vertices / 4, false);
+      s.points('G', c.x, c.y);
+    });
+    const double g = request_seconds(dir, env, options, [&](Session& s, const Block& blk) {
+      const Polyline c = make_comb(blk, vertices / 4, true);
+      s.points('G', c.x, c.y);
+    });
+    const double l = request_seconds(dir, env, options, [&](Session& s, const Block& blk) {
+      const Polyline p = make_polyline(blk, vertices, static_cast<unsigned>(r + 1));
+      s.lines(p.x, p.y);
+    });
+    forward.push_back(a);
+    backward.push_back(g);
+    line.push_back(l);
+    r_line.push_back(a / l);
+    r_dir.push_back(std::max(a / g, g / a));
+  }
+  const double q = median(r_line), d = median(r_dir);
+  row("6. LaserJet 300 dpi comb fill (\"s\", ms) vs \"s\" of a polyline of as many points", "4·10^4",
+      fmt("%.1f", median(forward) * 1e3), fmt("%.1f", median(line) * 1e3), fmt("%.1f", q), "≤ 40",
+      verdict(q <= 40.0));
+  row("6. LaserJet 300 dpi comb fill drawn right to left (\"s\", ms) vs left to right (slower over faster)",
+      "4·10^4", fmt("%.1f", median(backward) * 1e3), fmt("%.1f", median(forward) * 1e3), fmt("%.2f", d),
+      "≤ 1.5", verdict(d <= 1.5));
 }
 
 void bench_laserjet() {
@@ -582,11 +691,14 @@ void bench_laserjet() {
     const GnuplotFigure gp = gnuplot_figure(dir, "hpljii 300", user_polyline(n), user_polyline(2));
     const bool have = !std::isnan(gp.seconds_a_point);
     const double tq = ours.seconds_a_point / gp.seconds_a_point;
-    row("6. printgraph LaserJet 300 dpi (ns/point) vs gnuplot hpljii 300" + base_note(ours, gp),
+    row("6. printgraph LaserJet 300 dpi: \"L\" and \"s\" (ns/point) vs gnuplot hpljii 300, reading included" +
+            base_note(ours, gp),
         pow10_label(n),
         fmt("%.0f", ours.seconds_a_point * 1e9),
         have ? fmt("%.0f", gp.seconds_a_point * 1e9) : kNoGnuplot, have ? fmt("%.2f", tq) : "—",
         "< 1", have ? verdict(tq < 1.0) : "—");
+    request_row("6. printgraph LaserJet 300 dpi: \"s\" alone (ns/point) vs gnuplot hpljii 300 less its unknown terminal",
+                n, ours, gp);
     const bool gsize = have && gp.bytes > 0;
     const double sq = static_cast<double>(ours.bytes) / static_cast<double>(gp.bytes);
     const bool sparse = n == 10000;
@@ -623,19 +735,52 @@ void bench_laserjet() {
   row("6. printgraph LaserJet: filled polygons (µs/polygon; file " +
           fmt("%.0f", static_cast<double>(bytes) / 1024.0) + " KB)",
       pow10_label(np), fmt("%.2f", median(t) * 1e6), "—", "—", "—", "—");
+  bench_comb(dir, env, options);
 }
 
 // ---- 7. deferred file ----
+
+// Seconds a line of the floor: the same lines, one write() each (newline
+// included), to a new file in the same directory, timed in a child as the
+// driver's writes are.
+double bare_line_writes(const std::vector<std::string>& lines, const std::string& path) {
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (const auto& l : lines) texts.push_back(l + "\n");
+  int result[2];
+  if (::pipe(result) != 0) return NAN;
+  const pid_t pid = ::fork();
+  if (pid < 0) return NAN;
+  if (pid == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto t0 = Clock::now();
+    for (const auto& t : texts) {
+      if (::write(fd, t.data(), t.size()) < 0) break;
+    }
+    const double sec = seconds_since(t0);
+    ::close(fd);
+    if (::write(result[1], &sec, sizeof sec) != sizeof sec) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  double sec = NAN;
+  if (::read(result[0], &sec, sizeof sec) != sizeof sec) sec = NAN;
+  ::close(result[0]);
+  ::waitpid(pid, nullptr, 0);
+  std::remove(path.c_str());
+  return sec / static_cast<double>(texts.size());
+}
 
 void bench_deferred() {
   const std::string dir = scratch_dir("defer");
   for (long n : sizes()) {
     progress("deferred file " + std::to_string(n));
-    std::vector<double> rate;
+    std::vector<double> rate, ratios, per_record, per_write;
     long records = 0;
     for (int r = 0; r < cfg.runs; ++r) {
       const std::string path = dir + "/vx.dg";
       std::remove(path.c_str());
+      double sec = NAN;
       {
         Session s(true, Sink::Null, dir);
         const Block blk = s.d().init_with(std::vector<float>{0.0f});
@@ -643,20 +788,30 @@ void bench_deferred() {
         s.d().defer(2, path);
         const auto t0 = Clock::now();
         s.lines(p.x, p.y);
-        const double sec = seconds_since(t0);
-        rate.push_back(static_cast<double>(n + 1) / sec);
+        sec = seconds_since(t0);
       }
-      records = 0;
+      std::vector<std::string> lines;
       std::ifstream in(path);
       std::string line;
       bool in_lines = false;
       while (std::getline(in, line)) {
         if (line.rfind("lines ", 0) == 0) in_lines = true;
-        if (in_lines) ++records;
+        if (in_lines) lines.push_back(line);
       }
+      records = static_cast<long>(lines.size());
+      const double each = sec / static_cast<double>(n + 1);
+      const double floor = bare_line_writes(lines, dir + "/bare.dg");
+      rate.push_back(1.0 / each);
+      per_record.push_back(each);
+      per_write.push_back(floor);
+      ratios.push_back(each / floor);
     }
     row("7. deferred file: records a second (\"lines\" " + std::to_string(records) + " records)",
         pow10_label(n), fmt("%.3g", median(rate)), "—", "—", "—", "—");
+    const double q = median(ratios);
+    row("7. deferred file: cost of a record (ns) vs one bare write() of it to a file", pow10_label(n),
+        fmt("%.0f", median(per_record) * 1e9), fmt("%.0f", median(per_write) * 1e9), fmt("%.2f", q),
+        "≤ 0.5", verdict(q <= 0.5));
   }
 }
 
@@ -680,9 +835,11 @@ int main(int argc, char** argv) {
       std::free(full);
     } else if (a == "--only" && i + 1 < argc) {
       cfg.only = argv[++i];
+    } else if (a == "--sink" && i + 1 < argc) {
+      cfg.sink = argv[++i];
     } else {
       std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
-                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred]\n");
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred] [--sink null|pipe]\n");
       return 2;
     }
   }

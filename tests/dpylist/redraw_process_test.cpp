@@ -114,8 +114,7 @@ TEST(RedrawProcess, RedrawStartsFromTheParametersOfThePageStart) {
 TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   vxhost::DriverOptions o = vxtest::driver_options();
-  o.env_set.push_back("BATCH=1");  // recorded, not drawn
-  o.address_space_limit = 256L << 20;
+  o.address_space_limit = 256L << 20;  // drawn as well: brushing needs the foreground
   Driver d(o);
   d.init_with(kNoPause);
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
@@ -125,9 +124,8 @@ TEST(RedrawProcess, FailedRecordingLeavesTheListAsItWas) {
   terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
   const std::string before = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });
 
-  // The request's own buffers fit in the limit; the recorded copy does not.
-  const std::vector<float> big(20'000'000, 0.5f);
-  EXPECT_EQ(d.lines(big, big).reply, 'A');
+  // The request's own buffers fit in the limit; its record does not.
+  EXPECT_EQ(vxtest::brush_square(d, 5000), 'A');  // 100 MB, then 200 MB
   ASSERT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
 
   const std::string after = terminal_bytes(d, [&] { EXPECT_EQ(d.redraw(), 'd'); });

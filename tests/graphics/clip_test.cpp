@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cctype>
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "graphics/graphics.h"
@@ -91,6 +94,48 @@ TEST(Lclipz, OutputMayBeTheInputArrays) {
   lclipz(x, y, xlim, ylim, x, y, ncl);
   EXPECT_EQ(ncl, 2);
   EXPECT_EQ(x, (std::array<float, 2>{0, 100}));
+}
+
+TEST(Lclipz, ShortcutForSegmentsInsideAgreesWithTheEdgeByEdgeClip) {
+  // Ends scattered over the rectangle and within a few tolerances and a few
+  // single-precision steps of its edges, on rectangles far from the origin
+  // and tiny ones too.
+  std::mt19937 rng(5);
+  const std::array<std::array<float, 4>, 4> rects{{{0, 100, 0, 50},
+                                                   {1e6f, 1e6f + 3, -2, 5},
+                                                   {-1e-3f, 2e-3f, 7e-30f, 8e-30f},
+                                                   {799, 0, 479, 0}}};
+  for (const auto& r : rects) {
+    const std::array<float, 2> xlim{r[0], r[1]}, ylim{r[2], r[3]};
+    const float lo[2] = {std::min(r[0], r[1]), std::min(r[2], r[3])};
+    const float hi[2] = {std::max(r[0], r[1]), std::max(r[2], r[3])};
+    auto coordinate = [&](int axis) {
+      const float eps = (hi[axis] - lo[axis]) * 0.0001f;
+      std::uniform_int_distribution<int> pick(0, 3), steps(-3, 3), ulps(-4, 4);
+      float v = 0;
+      switch (pick(rng)) {
+        case 0: v = std::uniform_real_distribution<float>(lo[axis], hi[axis])(rng); break;
+        case 1: v = lo[axis] + static_cast<float>(steps(rng)) * eps; break;
+        case 2: v = hi[axis] + static_cast<float>(steps(rng)) * eps; break;
+        default: v = (pick(rng) < 2 ? lo[axis] : hi[axis]) + 2.0f * eps; break;
+      }
+      for (int k = ulps(rng); k != 0; k += k > 0 ? -1 : 1)
+        v = std::nextafter(v, k > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+      return v;
+    };
+    for (int i = 0; i < 200000; ++i) {
+      const std::array<float, 2> x{coordinate(0), coordinate(0)}, y{coordinate(1), coordinate(1)};
+      std::array<float, 2> xa{}, ya{}, xb{}, yb{};
+      int na = 99, nb = 99;
+      lclipz(x, y, xlim, ylim, xa, ya, na);
+      lclipz_edges(x, y, xlim, ylim, xb, yb, nb);
+      ASSERT_EQ(na, nb) << x[0] << "," << y[0] << " " << x[1] << "," << y[1];
+      if (na >= 0) {
+        ASSERT_EQ(xa, xb);
+        ASSERT_EQ(ya, yb);
+      }
+    }
+  }
 }
 
 }  // namespace

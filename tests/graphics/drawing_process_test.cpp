@@ -25,6 +25,23 @@ TEST_F(TerminalDrawing, PolylineIsAMoveAndAVector) {
   EXPECT_EQ(output(), "\x1bPpP[238,152]V[591,302]\x1b\\");
 }
 
+// A clipped segment is drawn with its own move; the segment after it, drawn
+// unchanged, goes on from the pen with a plain vector.  Only a rejected
+// segment makes the next one start with a move.
+TEST_F(TerminalDrawing, PolylineContinuesFromAClippedSegment) {
+  set({96, -1});  // no out-of-bounds reports among the drawing
+  // Rejected (both ends left of the rectangle), clipped at the left edge,
+  // then unchanged.
+  d().lines(std::vector<float>{-0.2f, -0.1f, 0.5f, 0.75f}, std::vector<float>{0.5f, 0.5f, 0.5f, 0.75f});
+  EXPECT_EQ(output(), "\x1b\\\x1b\\\x1bPpP[61,227]W(P1)V[414,227]V[591,302]\x1b\\");
+  // Unchanged, clipped at the right edge, rejected, then unchanged again.
+  d().lines(std::vector<float>{0.5f, 0.75f, 1.5f, 2.0f, 0.75f, 0.5f},
+            std::vector<float>{0.5f, 0.75f, 0.75f, 0.75f, 0.75f, 0.5f});
+  EXPECT_EQ(output(),
+            "\x1bPpP[414,227]V[591,302]\x1b\\\x1bPpP[591,302]V[767,302]\x1b\\\x1b\\"
+            "\x1bPpP[767,302]V[591,302]V[414,227]\x1b\\");
+}
+
 TEST_F(TerminalDrawing, TextPlacesEachCharacterCellOnTheString) {
   const Driver::Point r = d().text(0.25f, 0.25f, 0.0f, "AB");
   EXPECT_EQ(r.reply, 'T');

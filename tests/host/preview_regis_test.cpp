@@ -231,3 +231,144 @@ TEST(RegisPreview, DrawsTheDriversOwnStream) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string line_of(const vxhost::TerminalScreen& t, int line) {
+  std::string text = t.text_line(line);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(TerminalText, CursorScrollingAndErasing) {
+  struct Case {
+    const char* what;
+    std::string stream;
+    int line;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"line feed also returns", "abc\ndef", 1, "def"},
+      {"carriage return and line feed", "abc\r\ndef", 1, "def"},
+      {"cursor position", "\x1b[5;10Hxy", 4, "         xy"},
+      {"cursor position defaults to home", "abc\x1b[HX\x1b[;2fY", 0, "XYc"},
+      {"the 81st character wraps", std::string(80, 'a') + "b", 1, "b"},
+      {"the 80th does not", std::string(80, 'a') + "\r\nb", 1, "b"},
+      {"scrolling region", "\x1b[1;2rone\ntwo\nthree", 0, "two"},
+      {"scrolling region, second line", "\x1b[1;2rone\ntwo\nthree", 1, "three"},
+      {"below the region nothing scrolls", "\x1b[1;2r\x1b[5;1Hx\n\n\ny", 0, ""},
+      {"the bottom line of the screen stays", std::string("top\n") + std::string(30, '\n') + "end", 23, "end"},
+      {"erase to the end of the line", "abcdef\x1b[1;3H\x1b[K", 0, "ab"},
+      {"erase the start of the line", "abcdef\x1b[1;3H\x1b[1K", 0, "   def"},
+      {"erase the screen", "abc\ndef\x1b[2J", 0, ""},
+      {"erase below", "abc\ndef\x1b[1;2H\x1b[J", 1, ""},
+      {"backspace", "abc\b\bX", 0, "aXc"},
+      {"tab", "a\tb", 0, "a       b"},
+      {"cursor moves", "\x1b[3B\x1b[4Cx\x1b[2Ay\x1b[3Dz", 1, "   z y"},
+      {"save and restore", "ab\x1b" "7\x1b[5;5Hx\x1b" "8c", 0, "abc"},
+      {"index and reverse index", "\x1b[2;1Ha\x1bMb\x1b" "Dc", 1, "a c"},
+      {"reverse index at the top scrolls down", "a\x1bMb", 1, "a"},
+      {"character sets and modes show nothing", "\x1b(B\x1b[?25l\x1b[1mx\x1b[0m", 0, "x"},
+      {"graphics show nothing on the text screen", "\x1bPpP[0,0]T'zz'\x1b\\x", 0, "x"},
+  };
+  for (const auto& c : cases) {
+    vxhost::TerminalScreen t;
+    t.feed(c.stream);
+    t.finish();
+    EXPECT_EQ(line_of(t, c.line), c.text) << c.what;
+  }
+  // A stream that brings its own carriage returns.
+  vxhost::TerminalScreen own(false);
+  own.feed("ab\ncd");
+  EXPECT_EQ(line_of(own, 1), "  cd");
+}
+
+TEST(TerminalText, TextCellsLieOverTheGraphics) {
+  // "L" in the cell of line 2, column 3: only inside its 10 by 20 cell.
+  const auto p = render_regis(regis("P[0,0]V[799,0]") + "\x1b[2;3HL");
+  Screen text_only = p.whole;
+  for (std::size_t k = 0; k < text_only.lit.size(); ++k) text_only.lit[k] &= static_cast<std::uint8_t>(!p.screen.lit[k]);
+  const Box b = lit_box(text_only);
+  EXPECT_GE(b.x0, 20);
+  EXPECT_LE(b.x1, 29);
+  EXPECT_GE(b.y0, 20);
+  EXPECT_LE(b.y1, 39);
+  int in_cell = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 20; x < 30; ++x) in_cell += p.whole.at(x, y) ? 1 : 0;
+  EXPECT_GT(in_cell, 15);
+  EXPECT_EQ(lit_count(p.screen), 800);  // the graphics plane alone
+  EXPECT_EQ(lit_count(p.whole), 800 + in_cell);
+  // Every printable character has a glyph, the space none.
+  for (int c = 0x21; c < 0x7f; ++c) {
+    const Screen s = render_regis(std::string(1, static_cast<char>(c))).whole;
+    EXPECT_GT(lit_count(s), 0) << static_cast<char>(c);
+    EXPECT_LE(lit_box(s).x1, 9);
+    EXPECT_LE(lit_box(s).y1, 19);
+  }
+  EXPECT_TRUE(render_regis(" ").whole.blank());
+}
+
+TEST(TerminalText, ThePictureKeepsTheScreenBeforeTheEraseThatBlankedIt) {
+  // A new frame: text and graphics erased one after the other.
+  const std::string frame = "GO?" + regis("P[10,10]V[20,10]");
+  const auto p = render_regis(frame + "\x1b[2J" + regis("S(E)"));
+  EXPECT_TRUE(p.whole.blank());
+  EXPECT_EQ(p.whole_shown.lit, render_regis(frame).whole.lit);
+  // Text written after the erase does not hide the picture; a drawing does.
+  const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "Deferred Graphics turned off");
+  EXPECT_FALSE(q.whole.blank());
+  EXPECT_TRUE(q.whole_shown.lit == p.whole_shown.lit);
+  const auto r = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x" + regis("P[30,30]V[40,30]"));
+  EXPECT_TRUE(r.whole_shown.lit == r.whole.lit);
+  // Text alone is shown as it is at the end.
+  const auto t = render_regis("abc\x1b[2Jdef");
+  EXPECT_TRUE(t.whole_shown.lit == t.whole.lit);
+}
+
+// Pieces of a stream give the picture of the whole, and graphics are drawn
+// as soon as each instruction is complete.
+TEST(TerminalScreen, StreamInPiecesIsTheWholeStream) {
+  const std::string stream =
+      "\x1b[2J\x1b[1;6f\x1b[1;2rGR-Z Error\r\n" + regis("S(A[0,479][799,0])") +
+      regis("P[100,100]W(P2)V[300,100]W(P1)V(B)[350,150][350,200](E)") +
+      regis("P[400,300]W(S'#')F(V(B)[500,300][500,400](E))W(S0)") +
+      regis("P[50,400]T(D0S1D0)T'it''s'T\"say \"\"hi\"\"\"T(S2)'x'@:A ; V[+30,+30] @;@A") + "\x1bPq#0;1;2~~\x1b\\" +
+      regis("P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
+  const auto whole = render_regis(stream);
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+    vxhost::TerminalScreen t;
+    for (std::size_t at = 0; at < stream.size(); at += piece) t.feed(std::string_view(stream).substr(at, piece));
+    t.finish();
+    const auto p = t.picture();
+    EXPECT_TRUE(p.screen.lit == whole.screen.lit) << "pieces of " << piece;
+    EXPECT_TRUE(p.whole.lit == whole.whole.lit) << "pieces of " << piece;
+  }
+  vxhost::TerminalScreen live;
+  live.feed("\x1bPpP[10,10]V[20,10]V[30");
+  EXPECT_TRUE(live.view().at(15, row(10)));
+  EXPECT_FALSE(live.view().at(25, row(10)));
+  live.feed(",10]");
+  EXPECT_TRUE(live.view().at(25, row(10)));
+}
+
+TEST(TerminalScreen, ReportRequestsAndPositionsInTheCurrentAddressing) {
+  vxhost::TerminalScreen t;
+  t.feed(regis("P[100,200]R(P)"));
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::Position);
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::None);
+  const vxhost::PixelPoint at = t.graphics_position();
+  EXPECT_EQ(at.x, 100);
+  EXPECT_EQ(at.y, row(200));
+  EXPECT_EQ(t.position_report(at), "[100,200]");
+  t.feed("\x1bPpR(P(I))");
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::InteractivePosition);
+  // An addressing of 0 to 399 across and y down halves x and keeps rows.
+  t.feed(regis("S(A[0,0][399,479])"));
+  EXPECT_EQ(t.position_report({799, 30}), "[399,30]");
+  // Other reports are not position requests.
+  t.feed(regis("R(W)R(L)"));
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::None);
+}
+
+}  // namespace

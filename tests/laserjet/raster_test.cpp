@@ -214,32 +214,6 @@ TEST_F(Raster, FillsAreOpaqueHalftones) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(vx::lj_dot(x, y), (x + y) % 2 == 0) << x << "," << y;
 }
 
-// Spans start and end inside a byte, on byte boundaries, at the page's edges
-// and beyond them; each dot of a rectangle takes its halftone, and the dots
-// around it keep the background's, in both orientations.
-TEST_F(Raster, SpansWriteEachDotOfTheirRange) {
-  for (const bool landscape : {false, true}) {
-    vx::lj_drop_page();
-    start(75, landscape);
-    const int x_end = vx::lj_x_end();
-    const struct {
-      int x0, x1, y0, y1;
-    } rects[] = {{0, 0, 0, 0},   {3, 5, 2, 4},    {7, 8, 5, 9},       {5, 29, 14, 19},
-                 {8, 23, 1, 3},  {-20, 3, 20, 22}, {x_end - 11, x_end + 50, 3, 6}, {9, 9, 30, 33}};
-    for (const auto& r : rects) {
-      SCOPED_TRACE(testing::Message() << (landscape ? "landscape " : "portrait ") << r.x0 << ".." << r.x1);
-      fill({{-100, 0}, {x_end + 100, 0}, {x_end + 100, 40}, {-100, 40}}, 5);
-      fill({{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}}, 11);
-      for (int y = 0; y <= 40; ++y) {
-        for (int x = std::max(0, r.x0 - 17); x <= std::min(x_end - 1, r.x1 + 17); ++x) {
-          const bool inside = x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
-          ASSERT_EQ(vx::lj_dot(x, y), vx::lj_halftone_ink(vx::lj_halftone(inside ? 11 : 5), x, y)) << x << "," << y;
-        }
-      }
-    }
-  }
-}
-
 TEST_F(Raster, PolygonRequestUsesTheColourAndDeviceCoordinates) {
   vx::bgrp(vx::bg_colour) = 8;
   const float x[] = {0, 15, 15, 0};
@@ -325,26 +299,140 @@ struct ReferenceWalk {
 
 TEST_F(Raster, LinesLeavingTheBitmapWalkAsIfWhole) {
   // The walk skips the stretches off the bitmap; dots and dashes must come
-  // out as if every step had been taken.
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> xs(-300, 900), ys(-300, 1100);
-  ReferenceWalk ref;
-  vx::lj_set_line_type(3);
-  for (int k = 0; k < 400; ++k) {
-    const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
-    ref.dots.clear();
-    ref.line(x0, y0, x1, y1);
-    vx::lj_draw_line(x0, y0, x1, y1);
-    ASSERT_EQ(static_cast<std::size_t>(vx::lj.dash_pos), ref.pos) << x0 << "," << y0 << " " << x1 << "," << y1;
-    DotSet on_page;
-    for (const auto& d : ref.dots)
-      if (d.first >= 0 && d.first < 600 && d.second >= 0 && d.second <= 794) on_page.insert(d);
-    std::size_t set = 0;
-    for (std::uint8_t byte : vx::lj.bitmap) set += static_cast<std::size_t>(std::popcount(byte));
-    ASSERT_EQ(set, on_page.size()) << x0 << "," << y0 << " " << x1 << "," << y1;
-    for (const auto& d : on_page) {
-      ASSERT_TRUE(vx::lj_dot(d.first, d.second)) << d.first << "," << d.second;
-      vx::lj_clear_dot(d.first, d.second);
+  // out as if every step had been taken, dashed or solid, on either page.
+  for (const auto& [line_type, landscape] : {std::pair{3, false}, std::pair{1, false}, std::pair{1, true}}) {
+    vx::lj_drop_page();
+    start(75, landscape);
+    const int w = vx::lj_x_end(), h = vx::lj_y_end();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> xs(-300, w + 300), ys(-300, h + 300);
+    ReferenceWalk ref;
+    if (line_type == 1) ref.pattern = {1};
+    vx::lj_set_line_type(line_type);
+    for (int k = 0; k < 400; ++k) {
+      const int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
+      ref.dots.clear();
+      ref.line(x0, y0, x1, y1);
+      vx::lj_draw_line(x0, y0, x1, y1);
+      if (line_type != 1) {
+        ASSERT_EQ(static_cast<std::size_t>(vx::lj.dash_pos), ref.pos) << x0 << "," << y0 << " " << x1 << "," << y1;
+      }
+      DotSet on_page;
+      for (const auto& d : ref.dots)
+        if (d.first >= 0 && d.first < w && d.second >= 0 && d.second < h) on_page.insert(d);
+      std::size_t set = 0;
+      for (std::uint8_t byte : vx::lj.bitmap) set += static_cast<std::size_t>(std::popcount(byte));
+      ASSERT_EQ(set, on_page.size()) << x0 << "," << y0 << " " << x1 << "," << y1;
+      for (const auto& d : on_page) {
+        ASSERT_TRUE(vx::lj_dot(d.first, d.second)) << d.first << "," << d.second;
+        vx::lj_clear_dot(d.first, d.second);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fill as the scan-conversion rule reads, dot by dot: edges in their
+// lists, the active list in list order, each crossing inserted after equal
+// ones, every dot of a span set or cleared by the pattern.
+void reference_fill(const std::vector<vx::Dot>& v, const vx::HalftoneTile& pattern) {
+  struct E {
+    int ymin, ymax, x, err, dy, xstep, dxabs;
+  };
+  const int n = static_cast<int>(v.size());
+  std::vector<std::vector<E>> lists(vx::kEdgeTableRows);
+  auto advance = [](E& e) {
+    e.err += e.dxabs;
+    while (e.err >= e.dy) {
+      e.x += e.xstep;
+      e.err -= e.dy;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    const vx::Dot p = v[static_cast<std::size_t>(i)], q = v[static_cast<std::size_t>((i + 1) % n)];
+    if (p.y == q.y) continue;
+    vx::Dot r = p;
+    for (int k = 2; k <= n; ++k) {
+      const vx::Dot c = v[static_cast<std::size_t>((i + k) % n)];
+      if (c.y != q.y) {
+        r = c;
+        break;
+      }
+    }
+    const bool rising = q.y > p.y;
+    const vx::Dot lo = rising ? p : q, hi = rising ? q : p;
+    E e{lo.y, hi.y, lo.x, (hi.y - lo.y) >> 1, hi.y - lo.y, (hi.x > lo.x) - (hi.x < lo.x), std::abs(p.x - q.x)};
+    if (rising && r.y > q.y) --e.ymax;
+    if (!rising && r.y < q.y) {
+      ++e.ymin;
+      advance(e);
+    }
+    auto& list = lists[static_cast<std::size_t>(e.ymin)];
+    list.insert(list.begin(), e);
+  }
+  int y = 0;
+  while (y < vx::kEdgeTableRows && lists[static_cast<std::size_t>(y)].empty()) ++y;
+  if (y == vx::kEdgeTableRows) return;
+  std::vector<E> active;
+  for (;; ++y) {
+    std::erase_if(active, [y](const E& e) { return e.ymax < y; });
+    for (const E& e : lists[static_cast<std::size_t>(y)]) active.push_back(e);
+    if (active.empty()) return;
+    std::vector<int> spans;
+    for (E& e : active) {
+      auto at = spans.begin();
+      while (at != spans.end() && *at <= e.x) ++at;
+      spans.insert(at, e.x);
+      advance(e);
+    }
+    if (spans.size() % 2 != 0) spans.push_back(spans.back());
+    for (std::size_t k = 0; k + 1 < spans.size(); k += 2)
+      for (int x = std::max(spans[k], 0); x <= std::min(spans[k + 1], vx::lj_x_end() - 1); ++x) {
+        if (vx::lj_halftone_ink(pattern, x, y)) {
+          vx::lj_set_dot(x, y);
+        } else {
+          vx::lj_clear_dot(x, y);
+        }
+      }
+  }
+}
+
+TEST_F(Raster, FillMatchesTheDotByDotRuleInBothOrientations) {
+  // Stars, zigzags and combs whose edges cross and tie, with spans that run
+  // off the bitmap at both sides; every halftone, in both page orientations.
+  std::mt19937 rng(23);
+  for (bool landscape : {false, true}) {
+    vx::lj_drop_page();
+    start(75, landscape);
+    const int w = vx::lj_x_end(), h = vx::lj_y_end();
+    std::uniform_int_distribution<int> xs(-40, w + 40), ys(0, h - 1), count(3, 60);
+    std::vector<std::uint8_t> expected;
+    for (int k = 0; k < 60; ++k) {
+      std::vector<vx::Dot> v;
+      if (k % 3 == 2) {
+        // A comb: many edges on every scanline, tied crossings included.
+        const int teeth = count(rng), top = ys(rng) / 2, bottom = top + ys(rng) / 2;
+        for (int t = 0; t < teeth; ++t) {
+          const int left = 3 * t + k % 5;
+          v.push_back({left, t == 0 ? bottom : bottom - 5});
+          v.push_back({left, top});
+          v.push_back({left + 1 + t % 2, top + t % 3});
+          v.push_back({left + 1 + t % 2, t == teeth - 1 ? bottom : bottom - 5});
+        }
+      } else {
+        const int m = count(rng);
+        for (int i = 0; i < m; ++i) v.push_back({xs(rng), ys(rng)});
+      }
+      const vx::HalftoneTile& tile = vx::lj_halftone(k % vx::kHalftoneCount);
+      std::vector<std::uint8_t> before = vx::lj.bitmap;
+      reference_fill(v, tile);
+      expected = vx::lj.bitmap;
+      vx::lj.bitmap = before;
+      fill(v, k % vx::kHalftoneCount);
+      ASSERT_EQ(vx::lj.bitmap, expected) << (landscape ? "landscape" : "portrait") << " polygon " << k;
     }
   }
 }

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -59,6 +62,19 @@ std::vector<float> ramp(int n, float scale) {
   return v;
 }
 
+// Wire images of ints and reals, for bodies built by hand.
+std::string ints(std::initializer_list<std::int32_t> v) {
+  std::string s;
+  for (std::int32_t i : v) s.append(reinterpret_cast<const char*>(&i), 4);
+  return s;
+}
+
+std::string reals(std::initializer_list<float> v) {
+  std::string s;
+  for (float f : v) s.append(reinterpret_cast<const char*>(&f), 4);
+  return s;
+}
+
 // ---- memory exhausted ----
 
 // A device code that leaves a BATCH driver in the background.
@@ -70,29 +86,23 @@ void start_background(Driver& d) {
   ASSERT_TRUE(vxhost::send_postscript_settings(d, vxhost::PostScriptSettings{}, error)) << error;
 }
 
-// A polyline whose body fits but whose display-list copy does not: the
-// request is aborted with the message, and the list is the one it was.
+// A request whose body fits but whose recording needs more memory than is
+// left (a brush: the entry's copies and plot state): the request is aborted
+// with the message, and the list is the one it was.
 TEST(MemoryExhausted, RecordingAbortsAndLeavesTheListAsItWas) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   const std::string dir = vxtest::scratch_dir();
   vxhost::DriverOptions o = options_in(dir);
   o.address_space_limit = 320L << 20;
-  o.env_set = {"BATCH=1"};  // recorded, not drawn: the terminal stays quiet
   Driver d(o);
-  start_background(d);
+  start(d);
   const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.8f, 0.2f};
   ASSERT_EQ(d.lines(x, y).reply, 'L');
   const std::string before = "-1 -1 0 -1 -1 0 0 0 postscript '' before.ps '' ''";
   ASSERT_EQ(d.printgraph(before), 's');
 
-  // 2 x 100 MB of body, then 200 MB more for the copy.
-  const int n = 25000000;
-  const std::vector<float> big(static_cast<std::size_t>(n), 0.5f);
-  d.send_byte('L');
-  d.send_int(n);
-  d.send_reals(big);
-  d.send_reals(big);
-  EXPECT_EQ(d.read_byte(30000), 'A');
+  // 144 MB of body, then 288 MB more for the record.
+  EXPECT_EQ(vxtest::brush_square(d, 6000), 'A');
   EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
   EXPECT_EQ(d.sync(), 'W');
 
@@ -106,23 +116,30 @@ TEST(MemoryExhausted, RecordingAbortsAndLeavesTheListAsItWas) {
   fs::remove_all(dir);
 }
 
-// The list filled until memory is gone, with shrinking requests: every
-// request is recorded or aborted, a new page either succeeds or aborts, and
-// the driver stays in step throughout.
-TEST(MemoryExhausted, NewPageWithMemoryFullStaysInStep) {
+// The display list takes a polyline's buffers over: a body of 200 MB is
+// recorded under a limit that has no room for a second copy of it.
+TEST(MemoryExhausted, PolylineIsRecordedWithoutACopy) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   vxhost::DriverOptions o = vxtest::driver_options();
-  o.address_space_limit = 192L << 20;
-  o.env_set = {"BATCH=1"};
+  o.address_space_limit = 320L << 20;
+  o.env_set = {"BATCH=1"};  // recorded, not drawn: the terminal stays quiet
   Driver d(o);
   start_background(d);
-  // Each size is sent until it no longer fits, then the next smaller one.
+  const std::vector<float> big(25'000'000, 0.5f);
+  EXPECT_EQ(d.lines(big, big).reply, 'L');
+  EXPECT_EQ(d.sync(), 'W');
+  EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+}
+
+// Brushes sent until memory is gone, with shrinking sizes: every one is
+// recorded or aborted (each abort leaves room for a body of the next, smaller
+// size, so the stream stays in step throughout).
+void fill_memory_with_brushes(Driver& d) {
   int aborted = 0;
-  for (int n = 4 << 20; n >= 256; n /= 2) {
-    const std::vector<float> v(static_cast<std::size_t>(n), 0.25f);
+  for (int k = 2048; k >= 16; k /= 2) {
     for (int tries = 0; tries < 64; ++tries) {
-      const char reply = d.lines(v, v).reply;
-      ASSERT_TRUE(reply == 'L' || reply == 'A') << "n " << n << " reply " << reply;
+      const char reply = vxtest::brush_square(d, k);
+      ASSERT_TRUE(reply == 'b' || reply == 'A') << "k " << k << " reply " << reply;
       ASSERT_EQ(d.sync(), 'W');
       if (reply == 'A') {
         ++aborted;
@@ -131,15 +148,151 @@ TEST(MemoryExhausted, NewPageWithMemoryFullStaysInStep) {
     }
   }
   EXPECT_GT(aborted, 0);
-  const char eject = d.eject();
-  EXPECT_TRUE(eject == 'E' || eject == 'A') << eject;
+}
+
+vxhost::DriverOptions full_memory_options(const std::string& dir) {
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 192L << 20;
+  o.env_set = {"BATCH=1"};  // the device code below draws all the same
+  return o;
+}
+
+// With the list filled until memory is gone, a new page still succeeds (the
+// finished page makes room for its snapshot), and the driver stays in step.
+TEST(MemoryExhausted, NewPageWithMemoryFullStaysInStep) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  Driver d(full_memory_options(dir));
+  start(d);
+  fill_memory_with_brushes(d);
+  EXPECT_EQ(d.eject(), 'E');
   EXPECT_EQ(d.sync(), 'W');
   // Once the page is new, memory is back and drawing goes on.
-  if (eject == 'E') {
+  const float x[2] = {0.1f, 0.9f};
+  EXPECT_EQ(d.lines(x, x).reply, 'L');
+  EXPECT_EQ(vxtest::brush_square(d, 1024), 'b');
+  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
+  fs::remove_all(dir);
+}
+
+// A PostScript document from its first line to its end.
+bool whole_document(const std::string& ps) {
+  return ps.rfind("%!PS", 0) == 0 && ps.find("%%EOF") != std::string::npos;
+}
+
+// A printgraph with memory full completes or is abandoned; when abandoned,
+// its file is closed and named, and once memory is back the next printgraph
+// with the same settings makes a whole document.
+TEST(MemoryExhausted, PrintgraphWithMemoryFullStaysInStep) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  Driver d(full_memory_options(dir));
+  start(d);
+  const float x[2] = {0.1f, 0.9f};
+  ASSERT_EQ(d.lines(x, x).reply, 'L');
+  fill_memory_with_brushes(d);
+  const std::string opts = "-1 -1 0 -1 -1 0 0 0 postscript '' full.ps '' ''";
+  const char reply = d.printgraph(opts);
+  EXPECT_TRUE(reply == 's' || reply == 'A') << reply;
+  EXPECT_EQ(d.sync(), 'W');
+  if (reply == 'A') {
+    EXPECT_TRUE(d.wait_terminal("Printgraph abandoned: \"full.ps\" is incomplete.\n"));
+  }
+  ASSERT_EQ(d.eject(), 'E');  // the memory is back
+  ASSERT_EQ(d.lines(x, x).reply, 'L');
+  ASSERT_EQ(d.printgraph(opts), 's');
+  EXPECT_TRUE(whole_document(vxtest::read_file(dir + "/full.ps")));
+  fs::remove_all(dir);
+}
+
+// A printgraph that runs out of memory half way (writing a font name that
+// fills half the memory) is abandoned: "A", the message, its file closed as
+// it stands and named; the next printgraph makes a whole document.
+TEST(MemoryExhausted, AbandonedPrintgraphClosesAndNamesItsFile) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 256L << 20;
+  Driver d(o);
+  start(d);
+  const float x[2] = {0.1f, 0.9f};
+  ASSERT_EQ(d.lines(x, x).reply, 'L');
+  auto fonts = [&](const std::string& name) {
+    return d.ps_param('f', ints({1, static_cast<std::int32_t>(name.size() + 1)}) + name + std::string(1, '\0'));
+  };
+  ASSERT_EQ(fonts(std::string(150L << 20, 'F')), 'z');
+  const std::string opts = "-1 -1 0 -1 -1 0 0 0 postscript '' half.ps '' ''";
+  EXPECT_EQ(d.printgraph(opts), 'A');
+  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"half.ps\" is incomplete.\n"));
+  const std::string half = vxtest::read_file(dir + "/half.ps");
+  EXPECT_EQ(half.rfind("%!PS", 0), 0u);
+  EXPECT_FALSE(whole_document(half));
+  EXPECT_EQ(d.sync(), 'W');
+
+  ASSERT_EQ(fonts("Times-Roman"), 'z');
+  ASSERT_EQ(d.printgraph(opts), 's');
+  EXPECT_TRUE(whole_document(vxtest::read_file(dir + "/half.ps")));
+  fs::remove_all(dir);
+}
+
+// Requests whose body fits under the limit once, where a second copy of it
+// would not.  Copies that are gone serve the request; allocations that are
+// still needed abort it with the message.  Either way nothing escapes the
+// request and the next one is served.
+TEST(MemoryExhausted, NoAllocationFailureEscapesARequest) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string big(150L << 20, 'x');
+  struct Case {
+    const char* name;
+    long limit_mb;
+    std::function<char(Driver&)> send;
+    char reply;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The option string is read once; its words are the copy that fails.
+      {"printgraph options", 256, [&](Driver& d) { return d.printgraph(big); }, 'A',
+       "Out of memory. Restart TALVEX.\n"},
+      // Read once; the deferred writer keeps the name it opens.
+      {"deferred file name", 256, [&](Driver& d) { return d.defer(2, big); }, 'A',
+       "Out of memory. Restart TALVEX.\n"},
+      {"title", 256, [&](Driver& d) { return d.ps_string_param('t', big); }, 'z', nullptr},
+      {"prolog line", 256, [&](Driver& d) { return d.ps_list('p', {big}); }, 'z', nullptr},
+      // The table of lines is sized from the count before any line is read.
+      {"prolog line count", 256, [&](Driver& d) { return d.ps_param('A', "p" + ints({0x7fffffff})); },
+       'A', "Out of memory. Restart TALVEX.\n"},
+      // The items are read once; the listing written to the terminal is the
+      // second copy.
+      {"menu item", 256, [&](Driver& d) { return d.menu({"Title", big}).reply; }, 'A',
+       "Out of memory. Restart TALVEX.\n"},
+      // 2^22 vertices: 32 MB of body and as much converted, then the ReGIS
+      // text of the whole polygon.
+      {"polygon text", 100,
+       [&](Driver& d) {
+         const std::vector<float> v = ramp(1 << 22, 1.0f);
+         return d.polygon(v, v).reply;
+       },
+       'A', "Out of memory. Restart TALVEX.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = vxtest::scratch_dir();
+    vxhost::DriverOptions o = options_in(dir);
+    o.address_space_limit = c.limit_mb << 20;
+    Driver d(o);
+    d.init_with(kNoPause);
+    EXPECT_EQ(c.send(d), c.reply);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(d.wait_terminal(c.message));
+    }
+    EXPECT_EQ(d.sync(), 'W');
     const float x[2] = {0.1f, 0.9f};
     EXPECT_EQ(d.lines(x, x).reply, 'L');
+    EXPECT_EQ(d.terminal_output().find("terminate"), std::string::npos);
+    d.close_requests();
+    EXPECT_EQ(d.wait_exit(), 0);
+    fs::remove_all(dir);
   }
-  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
 }
 
 // ---- a current directory where no file can be created ----
@@ -284,18 +437,6 @@ struct Body {
   std::string bytes;
 };
 
-std::string ints(std::initializer_list<std::int32_t> v) {
-  std::string s;
-  for (std::int32_t i : v) s.append(reinterpret_cast<const char*>(&i), 4);
-  return s;
-}
-
-std::string reals(std::initializer_list<float> v) {
-  std::string s;
-  for (float f : v) s.append(reinterpret_cast<const char*>(&f), 4);
-  return s;
-}
-
 std::vector<Body> bodies() {
   const std::string opts = "-1 -1 0 -1 -1 0 0 0 postscript '' eof.ps '' ''";
   return {
@@ -350,6 +491,109 @@ TEST(EndOfInput, InsideEveryKindOfBody) {
     }
   }
   fs::remove_all(dir);
+}
+
+// Bodies that end long before their counts: the request is served with what
+// arrived, at once, without filling or drawing the rest; the driver then
+// ends at the next command read.
+TEST(EndOfInput, HugeCountsAreCutToWhatArrived) {
+  const std::string points(700, '\x10');
+  struct Cut {
+    const char* name;
+    std::string bytes;
+    char reply;
+  };
+  const Cut cuts[] = {
+      {"polyline", "L" + ints({200'000'000}) + points, 'L'},
+      {"segments", "S" + ints({200'000'000}) + points, 'S'},
+      {"text", "T" + ints({1'000'000'000}) + reals({0.5f, 0.5f, 0}) + "Hello", 'T'},
+      {"image", "i" + ints({300'000'000}) + points, 'i'},
+      {"brush columns", "b" + ints({1, 300'000'000}) + points, 'b'},
+      {"brush label text", "b" + ints({1, 1}) + reals({1}) + ints({0, 0, 1'000'000'000, 1}) + "a", 'b'},
+      {"spin", "r" + ints({1, 300'000'000}) + points, 'r'},
+      {"hook", "h" + ints({1, 500'000'000}) + points, 'h'},
+      {"colour map", "c" + ints({500'000'000}) + points, 'c'},
+      {"menu", "zm" + ints({2, 1'000'000'000, 6, 999'999'994}) + "Title" + std::string(1, '\0') + "x", 'z'},
+      // Room for the table of lines is made first: on a machine that cannot
+      // give it the request aborts, otherwise the reading stops at the end.
+      {"prolog lines", "zpAp" + ints({0x7fffffff, 3}) + "ab", 'z'},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.name);
+    const bool table_of_lines = c.bytes.rfind("zpA", 0) == 0;
+    // The sanitizers' allocator ends the process where the system's refuses.
+    if (table_of_lines && vxtest::built_with_sanitizer()) continue;
+    Driver d(vxtest::driver_options());
+    d.init_with(kNoPause);
+    d.type("0\n");  // the answer to a menu
+    d.send(c.bytes.data(), c.bytes.size());
+    d.close_requests();
+    const char reply = d.read_byte(10000);
+    if (table_of_lines) {
+      EXPECT_TRUE(reply == 'z' || reply == 'A') << reply;
+    } else {
+      EXPECT_EQ(reply, c.reply);
+    }
+    EXPECT_NE(d.wait_exit(10000), -1) << "still working after its input ended";
+  }
+}
+
+// The device parameters that the set-up uses are read and the rest dropped:
+// whatever the count, the reply is the block and the stream stays in step.
+TEST(EndOfInput, InitialisationWithAnImpossibleCountRepliesWithTheBlock) {
+  {
+    Driver d(vxtest::driver_options());
+    const std::string body = "M" + ints({0x7fffffff}) + reals({0, 1, 24, -125});
+    d.send(body.data(), body.size());
+    d.close_requests();
+    vxhost::Block block{};
+    d.read_exact(block.data(), 800, 10000);
+    EXPECT_EQ(block[29], -125.0f);  // the device code came through
+    EXPECT_EQ(d.wait_exit(10000), 0);
+  }
+  {
+    Driver d(vxtest::driver_options());
+    std::vector<float> params(5000, 7.0f);
+    std::copy(kNoPause, kNoPause + 4, params.begin());
+    d.send_byte('M');
+    d.send_int(static_cast<std::int32_t>(params.size()));
+    d.send_reals(params);
+    vxhost::Block block{};
+    d.read_exact(block.data(), 800, 10000);
+    EXPECT_EQ(block[29], -470.0f);
+    EXPECT_EQ(d.sync(), 'W');
+  }
+}
+
+// Kilobytes of the process's resident set.
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// "Q" makes room for nmax points but writes them only as they are typed:
+// while it waits for the first one, the 800 MB of room are not resident.
+TEST(EndOfInput, ReadPointsWithAHugeLimitCommitsNothingBeforeInput) {
+  Driver d(vxtest::driver_options());
+  d.init_with(kNoPause);  // a device without the graphic cursor: typed input
+  d.send_byte('Q');
+  d.send_int(100'000'000);
+  ASSERT_TRUE(d.wait_terminal("x,y: "));
+  // (The sanitizers' allocator marks its blocks, which makes them resident.)
+  if (!vxtest::built_with_sanitizer()) {
+    const long rss = resident_kb(d.pid());
+    EXPECT_GT(rss, 0);
+    EXPECT_LT(rss, 64L << 10);
+  }
+  d.type("0.25 0.5\nno\n");
+  ASSERT_EQ(d.read_byte(), 'Q');
+  ASSERT_EQ(d.read_int(), 1);
+  EXPECT_NEAR(d.read_real(), 0.25f, 0.01f);
+  d.read_real();
+  EXPECT_EQ(d.sync(), 'W');
 }
 
 // "q" gets its kind byte with a single read; at end of input that read

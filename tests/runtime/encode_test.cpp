@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <span>
 #include <limits>
 #include <string>
 #include <vector>
@@ -61,6 +65,58 @@ TEST_F(Encoder, FreeFormatReals) {
     encoder_reset();
     enc_real(c.value);
     EXPECT_EQ(line(), std::string(" ") + c.text) << "value " << c.value;
+  }
+}
+
+// Free format as the general routines compose it: a blank, then rdtfmt's
+// choice for the value alone written by encf00 or ence00.
+void composed_free_format(float value) {
+  if (encbfl < kLineColumns) ++encbfl;  // the blank separator
+  int w = 0, d = 0, form = 0;
+  rdtfmt(std::span<const float>(&value, 1), 1, w, d, form);
+  if (form < 0 && d == 0 && value != 0.0f) --w;
+  if (form < 0) {
+    encf00(value, w, d);
+  } else {
+    ence00(value, w, d, 0);
+  }
+}
+
+TEST_F(Encoder, FreeFormatItemIsWhatTheGeneralRoutinesWrite) {
+  // The free-format item has its own path; it must give the bytes of the
+  // general composition: around every power of ten and its rounding points,
+  // for values of random bits, of both signs, and where the line runs out.
+  std::vector<float> values = {0.0f, -0.0f, 1e38f, -1e38f, std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(), 0.99999994f, 9.9999995f, 99999.99f};
+  for (int e = -45; e <= 38; ++e) {
+    for (double m : {1.0, 0.5, 0.95, 0.9999995, 1.0000005, 9.9999, 9.99999, 5.0, 2.5}) {
+      float v = static_cast<float>(m * std::pow(10.0, e));
+      for (int k = 0; k < 4; ++k) {
+        values.push_back(v);
+        v = std::nextafter(v, 0.0f);
+      }
+    }
+  }
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  while (values.size() < 400000) {
+    const float v = std::bit_cast<float>(bits(rng));
+    if (std::isfinite(v) && std::fabs(v) <= 1e38f) values.push_back(v);
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (float v : {values[i], -values[i]}) {
+      const int start = i % 16 == 0 ? kLineColumns - static_cast<int>(i / 16 % 24) : 0;
+      encoder_reset();
+      encbfl = start;
+      enc_real(v);
+      const std::string fast(encbfc, kLineColumns);
+      const int fast_end = encbfl;
+      encoder_reset();
+      encbfl = start;
+      composed_free_format(v);
+      ASSERT_EQ(fast_end, encbfl) << std::hexfloat << v << " from column " << start;
+      ASSERT_EQ(fast, std::string(encbfc, kLineColumns)) << std::hexfloat << v << " from column " << start;
+    }
   }
 }
 

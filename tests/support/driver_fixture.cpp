@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace vxtest {
 
@@ -56,6 +57,28 @@ bool init_for_printgraph(vxhost::Driver& d, std::string& error) {
   const float no_pause[4] = {0, 1, 24, -470};
   d.init_with(no_pause);
   return vxhost::send_postscript_settings(d, vxhost::PostScriptSettings{}, error);
+}
+
+char brush_square(vxhost::Driver& d, std::int32_t k) {
+  const auto n = static_cast<std::size_t>(k);
+  d.send_byte('b');
+  d.send_int(k);
+  d.send_int(k);
+  d.send_reals(std::vector<float>(n * n, 0.5f));
+  d.send_int(0);  // bp1
+  d.send_int(0);  // bp2
+  const std::vector<std::int32_t> empty_labels(n, 0);
+  d.send_int(0);  // column labels: none of them has a byte
+  d.send_ints(empty_labels);
+  d.send_int(0);  // row labels
+  d.send_ints(empty_labels);
+  d.send_ints(std::vector<std::int32_t>(n, 1));  // every row selected
+  const char reply = d.read_byte(60000);
+  if (reply == 'b') {
+    const std::int32_t count = d.read_int();
+    for (std::int32_t i = 0; i < count; ++i) d.read_int();
+  }
+  return reply;
 }
 
 }  // namespace vxtest

@@ -1,6 +1,7 @@
 // Starting the real driver for process tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/client.h"
@@ -24,5 +25,11 @@ std::string read_file(const std::string& path);
 // parameters without the new-frame pause (a device code that also draws in
 // background mode), then the PostScript settings.  False with a message.
 bool init_for_printgraph(vxhost::Driver& d, std::string& error);
+
+// A brush request of a k by k table of 0.5, every label empty: 4k^2 bytes of
+// body and of the driver's buffers.  Its recording takes memory of its own
+// (the copy and the plot state), 8k^2 bytes.  Returns the reply byte, having
+// read the rest of a "b" reply.
+char brush_square(vxhost::Driver& d, std::int32_t k);
 
 }  // namespace vxtest

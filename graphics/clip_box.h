@@ -1,0 +1,32 @@
+// The clip rectangle as lclipz sees it, with the test for points well inside
+// it: more than twice the clipper's tolerance from every edge, in double so
+// that the margin is real.  A segment with both ends well inside is never
+// cut (an edge's crossing parameter is then the quotient of two distances
+// that differ by at least the margin, a relative 2·10^-4 of the rectangle,
+// far beyond what single-precision rounding can bridge), so lclipz passes it
+// through unchanged, and a caller that tests the ends itself may skip it.
+#pragma once
+
+#include <span>
+
+namespace vx {
+
+struct ClipBox {
+  float xmin, xmax, ymin, ymax;
+  double mx, my;  // the margins; 0 when the rectangle has no extent
+
+  ClipBox(std::span<const float, 2> xlim, std::span<const float, 2> ylim)
+      : xmin(xlim[0] < xlim[1] ? xlim[0] : xlim[1]),
+        xmax(xlim[0] < xlim[1] ? xlim[1] : xlim[0]),
+        ymin(ylim[0] < ylim[1] ? ylim[0] : ylim[1]),
+        ymax(ylim[0] < ylim[1] ? ylim[1] : ylim[0]),
+        mx(2.0 * static_cast<double>((xmax - xmin) * 0.0001f)),
+        my(2.0 * static_cast<double>((ymax - ymin) * 0.0001f)) {}
+
+  // False for NaN coordinates and whenever a margin is 0.
+  bool well_inside(double x, double y) const {
+    return mx > 0.0 && my > 0.0 && x > xmin + mx && x < xmax - mx && y > ymin + my && y < ymax - my;
+  }
+};
+
+}  // namespace vx
