@@ -9,9 +9,13 @@ PACKAGES := g++ cmake make libgtest-dev libpng-dev pkg-config
 PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES := ghostscript groff-base python3 $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
+# `make fuzz`: seconds per target and processes per target.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 1
 PREFIX ?= /usr/local
 
-.PHONY: all build deps test test-release test-asan demo install package bench clean
+.PHONY: all build deps test test-release test-asan demo install package bench fuzz clean
 
 all: build
 
@@ -54,5 +58,10 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	@bench/run $(BUILD)
 
+# Every fuzz target at once, for FUZZ_SECONDS, in FUZZ_WORKERS processes each.
+fuzz: deps
+	@scripts/ensure-packages $(FUZZ_PACKAGES)
+	VXFUZZ_SECONDS=$(FUZZ_SECONDS) VXFUZZ_WORKERS=$(FUZZ_WORKERS) scripts/fuzz-ci
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz out

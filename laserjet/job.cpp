@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/bgrp.h"
@@ -133,6 +134,9 @@ void lj_output_page() {
   const auto width = static_cast<std::size_t>(lj.bytes_per_row);
   for (int r = 0; r <= lj.rows; ++r) {
     const std::span<const std::uint8_t> row(lj.bitmap.data() + static_cast<std::size_t>(r) * width, width);
+    // Blank rows, most of a page, are passed over in one comparison: a row
+    // whose first byte is 0 and each byte equal to the next is blank.
+    if (width == 0 || (row[0] == 0 && std::memcmp(row.data(), row.data() + 1, width - 1) == 0)) continue;
     std::size_t pos = 0;
     RowRun run;
     while (next_row_run(row, pos, run)) {

@@ -8,6 +8,10 @@ stream of a vxhost run script that sends the PostScript settings ("z" "p")
 before its printgraphs, captured from descriptor 15, behind environment bytes
 0, 4 and 8.
 
+A few protocol seeds come a second time as <name>_failing, with the
+allocation-failure bit (16) and the number of the allocation that fails, so
+that the fuzzer mutates streams in which memory runs out.
+
 Usage: make_seeds.py OUTDIR   (writes OUTDIR/<target>/<name>)"""
 import os
 import struct
@@ -72,6 +76,12 @@ PROTOCOL = {
     "short_body": (0, INIT + b"L" + i(100) + r(0.5)),
 }
 
+# Seeds served again with one allocation failing, by its number (two bytes
+# after the first, least significant first), about halfway through.
+FAIL_BIT = 16
+FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "defer": 40,
+           "brush_spin": 40, "menu": 8, "image_colour": 15}
+
 PARSERS = {
     "pparms": {
         "ps": OPTS_PS.encode(), "lj": OPTS_LJ.encode(), "template": OPTS_TPL.encode(),
@@ -99,7 +109,11 @@ PARSERS = {
 
 def main():
     out = sys.argv[1]
-    for target, seeds in [("protocol", PROTOCOL)] + list(PARSERS.items()):
+    protocol = dict(PROTOCOL)
+    for name, at in FAILING.items():
+        env, stream = PROTOCOL[name]
+        protocol[name + "_failing"] = (env | FAIL_BIT, struct.pack("<H", at) + stream)
+    for target, seeds in [("protocol", protocol)] + list(PARSERS.items()):
         d = os.path.join(out, target)
         os.makedirs(d, exist_ok=True)
         for name, value in seeds.items():

@@ -18,7 +18,11 @@
 // When any step fails the set-up refuses and says why.
 //
 // The first byte of an input chooses the environment (BATCH, the printgraph
-// method, one-file mode, the orientation); the rest is the request stream.
+// method, one-file mode, the orientation) and whether an allocation fails.
+// With the failure bit, the next two bytes (least significant first) number
+// the allocation that fails, counted from 0 over everything the requests
+// allocate (see failing_alloc.h); with the sustained bit as well, every later
+// allocation of the input fails too.  The rest is the request stream.
 #pragma once
 
 #include <dirent.h>
@@ -55,6 +59,7 @@
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
 #include "server/command_loop.h"
+#include "tests/fuzz/failing_alloc.h"
 
 extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* fd);
 
@@ -74,6 +79,38 @@ struct ProtocolJail {
 };
 
 inline ProtocolJail g_jail;
+
+// The first byte's bits.
+enum : std::uint8_t {
+  kBatch = 1,
+  kLaserJet = 2,
+  kOneFile = 4,
+  kLandscape = 8,
+  kFailAllocation = 16,
+  kSustainedFailure = 32,
+};
+
+// The allocation failure an input asks for.
+struct FailurePlan {
+  bool armed = false;
+  bool sustained = false;
+  long at = 0;
+};
+
+// Takes the first byte (and the failure's number when asked for) off the
+// input; returns the environment bits.
+inline std::uint8_t take_header(const std::uint8_t*& data, std::size_t& size, FailurePlan& plan) {
+  if (size == 0) return 0;
+  const std::uint8_t bits = data[0];
+  ++data;
+  --size;
+  if ((bits & kFailAllocation) != 0 && size >= 2) {
+    plan = {true, (bits & kSustainedFailure) != 0, data[0] | (static_cast<long>(data[1]) << 8)};
+    data += 2;
+    size -= 2;
+  }
+  return bits;
+}
 
 inline bool refuse(const char* why) {
   std::fprintf(stderr, "vxfuzz: refusing to run: %s\n", why);
@@ -201,10 +238,10 @@ inline void choose_environment(std::uint8_t bits) {
       ::unsetenv(name);
     }
   };
-  set("BATCH", (bits & 1) != 0, "1");
-  set("VX_PRINTGRAPH_METHOD", (bits & 2) != 0, "laserjet");
-  set("VX_PRINTGRAPH_ONEFILE", (bits & 4) != 0, "yes");
-  set("VX_PRINT_ORIENTATION", (bits & 8) != 0, "landscape");
+  set("BATCH", (bits & kBatch) != 0, "1");
+  set("VX_PRINTGRAPH_METHOD", (bits & kLaserJet) != 0, "laserjet");
+  set("VX_PRINTGRAPH_ONEFILE", (bits & kOneFile) != 0, "yes");
+  set("VX_PRINT_ORIENTATION", (bits & kLandscape) != 0, "landscape");
   ::unsetenv("VX_POSTSCRIPT_PRINT_COMMAND");
   ::unsetenv("VX_LASERJET_PRINT_COMMAND");
 }
@@ -232,19 +269,17 @@ inline void reset_driver() {
   vx::g_interrupt_pending = 0;
 }
 
-// Serves one input.  Needs protocol_setup() to have succeeded.
-inline void protocol_run(const std::uint8_t* data, std::size_t size) {
+// Serves one input.  Needs protocol_setup() to have succeeded.  Returns how
+// many allocations the requests made (up to the failure and past it).
+inline long protocol_run(const std::uint8_t* data, std::size_t size) {
   ProtocolJail& jail = g_jail;
   if (!jail.ready) std::abort();
   if (!jail.threads_covered) {
     if (!hide_links("/proc/" + std::to_string(::getpid()))) std::abort();
     jail.threads_covered = true;
   }
-  const std::uint8_t bits = size > 0 ? data[0] : 0;
-  if (size > 0) {
-    ++data;
-    --size;
-  }
+  FailurePlan plan;
+  const std::uint8_t bits = take_header(data, size, plan);
   ::ftruncate(jail.request_fd, 0);
   std::size_t done = 0;
   while (done < size) {
@@ -261,13 +296,17 @@ inline void protocol_run(const std::uint8_t* data, std::size_t size) {
   if (::chdir(jail.scratch.c_str()) != 0) std::abort();
   ::dup2(jail.null_fd, 2);
 
+  // Without a failure the allocations are still counted: number -1 is never reached.
+  arm_alloc_failure(plan.armed ? plan.at : -1, plan.armed && plan.sustained);
   vx::command_loop();
+  const long allocations = disarm_alloc_failure();
   reset_driver();
 
   ::dup2(jail.stderr_fd, 2);
   clear_directory();
   ::chdir("/");
   vx::g_alloc_budget = -1;
+  return allocations;
 }
 
 }  // namespace vxfuzz

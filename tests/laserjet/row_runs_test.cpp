@@ -20,6 +20,13 @@ std::vector<std::uint8_t> gap_row(std::size_t zeros, std::size_t tail) {
   return row;
 }
 
+// A blank row of size bytes but for byte i.
+std::vector<std::uint8_t> one_byte_row(std::size_t size, std::size_t i) {
+  std::vector<std::uint8_t> row(size, 0);
+  row[i] = 0x08;
+  return row;
+}
+
 TEST(RowRuns, SplitsAtThirtyOneBlankBytes) {
   const std::vector<RunCase> cases = {
       {"empty row", {}, {}},
@@ -30,6 +37,9 @@ TEST(RowRuns, SplitsAtThirtyOneBlankBytes) {
       {"30 blanks stay in the run", gap_row(30, 0), {{0, 32}}},
       {"trailing blanks after a long run are not sent", gap_row(30, 40), {{0, 32}}},
       {"blank bytes inside the run are sent", {0xff, 0, 0, 0xff}, {{0, 4}}},
+      {"long blank start", one_byte_row(40, 19), {{19, 1}}},
+      {"last byte after blank words", one_byte_row(24, 23), {{23, 1}}},
+      {"first byte of a word", one_byte_row(20, 16), {{16, 1}}},
   };
   for (const RunCase& c : cases) {
     std::vector<vx::RowRun> got;

@@ -1,8 +1,9 @@
 // Replays the inputs the fuzzers found (tests/fuzz/regressions/<target>/) and
 // their seed inputs (tests/fuzz/corpus/<target>/) through the fuzz targets'
 // own entry points, without libFuzzer, so the ordinary test run catches a
-// fault coming back.  Under the sanitizer build every memory or undefined-
-// behaviour fault ends the replay.
+// fault coming back; the request streams also with each of their allocations
+// failing (tests/fuzz/replay_protocol.cpp).  Under the sanitizer build every
+// memory or undefined-behaviour fault ends the replay.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 
 #include "support/driver_fixture.h"
 #include "tests/fuzz/parser_targets.h"
-#include "tests/fuzz/protocol_target.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ const fs::path kFuzzDir = fs::path(VX_TEST_DATA).parent_path() / "fuzz";
 
 struct Input {
   std::string name;
+  fs::path path;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -39,7 +40,7 @@ std::vector<Input> inputs_of(const std::string& target) {
     for (const auto& e : fs::directory_iterator(dir)) {
       if (!e.is_regular_file()) continue;
       std::ifstream in(e.path(), std::ios::binary);
-      inputs.push_back({std::string(kind) + "/" + e.path().filename().string(),
+      inputs.push_back({std::string(kind) + "/" + e.path().filename().string(), e.path(),
                         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
     }
   }
@@ -73,46 +74,37 @@ INSTANTIATE_TEST_SUITE_P(Targets, ParserRegressions,
                                            ParserCase{"deferred_reader", vxfuzz::run_deferred_reader}),
                          [](const auto& info) { return std::string(info.param.target); });
 
-// The request streams run in a child that jails itself as the fuzz target
-// does; it serves every input in one process, so state left by one input is
-// also exercised by the next.  The child's status tells whether all went well.
-TEST(ProtocolRegressions, EveryInputIsServedInTheJail) {
+// The request streams are served by the replay program, which jails itself
+// as the fuzz target does and serves every case in one process.  It notes
+// each case before serving it and "done" at the end; its status tells whether
+// all went well.
+TEST(ProtocolRegressions, EveryInputIsServedInTheJailWhereverMemoryRunsOut) {
   const auto inputs = inputs_of("protocol");
   ASSERT_FALSE(inputs.empty());
   const std::string root = vxtest::scratch_dir();
   { std::ofstream(root + "/.vxfuzz-root"); }
-  const std::string log = root + "/served";
+  std::vector<std::string> args{REPLAY_PROTOCOL_PATH, root, "/served"};
+  for (const Input& input : inputs) args.push_back(input.path.string());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (::chdir(root.c_str()) != 0 || !vxfuzz::protocol_setup()) ::_exit(2);
-    // Inside the jail: no shell, and no link out through /proc.
-    if (::access("/bin/sh", F_OK) == 0 || !fs::is_empty("/proc/self/fd") ||
-        !fs::is_empty("/proc/self/map_files") || fs::exists("/proc/1"))
-      ::_exit(4);
-    const int out = ::open("/served", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (const Input& input : inputs) {
-      vxfuzz::protocol_run(input.bytes.data(), input.bytes.size());
-      const std::string line = input.name + "\n";
-      if (::write(out, line.data(), line.size()) < 0) ::_exit(3);
-    }
-    ::_exit(0);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  std::ifstream served(log);
+  std::ifstream served(root + "/served");
   std::string last, line;
-  int count = 0;
-  while (std::getline(served, line)) {
-    last = line;
-    ++count;
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "child killed by signal " << WTERMSIG(status) << " after " << last;
-  // 2: the jail could not be built; 4: it leaks a way out; other: a fault
-  // in the input after the last one served.
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "after " << (last.empty() ? "no input" : last);
-  EXPECT_EQ(count, static_cast<int>(inputs.size()));
+  while (std::getline(served, line)) last = line;
+  ASSERT_TRUE(WIFEXITED(status)) << "replay killed by signal " << WTERMSIG(status) << " serving " << last;
+  // 2: the jail could not be built; 4: it leaves a way out; 5: an exception
+  // escaped the case noted last; see replay_protocol.cpp for the others.
+  EXPECT_EQ(WEXITSTATUS(status), 0) << (last.empty() ? "before any input" : "serving " + last);
+  EXPECT_EQ(last, "done");
   fs::remove_all(root);
 }
 
