@@ -23,9 +23,7 @@ void LaserJetDevice::segments(const SegmentsView& s) { draw_segments(*this, s); 
 void LaserJetDevice::points(const PathView& path) { hplj_zpntsz(path.x, path.y, path.n); }
 void LaserJetDevice::polygon(const PathView& path) { hplj_zpolyz(path.x, path.y, path.n); }
 void LaserJetDevice::text(const TextView& t) { hplj_ztextz(t.x, t.y, t.text, t.n, t.adj); }
-void LaserJetDevice::image(const ImageView& m) {
-  hplj_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, m.zlow, m.zhigh, m.missing);
-}
+void LaserJetDevice::image(const ImageView& image) { hplj_zimagz(image); }
 
 void LaserJetDevice::brush(BrushEntry&, int) { hplj_zbrshz(); }
 void LaserJetDevice::spin(SpinEntry&, int) { hplj_zspinz(); }

@@ -16,9 +16,7 @@ void RegisDevice::segments(const SegmentsView& s) { draw_segments(*this, s); }
 void RegisDevice::points(const PathView& path) { mark_points(*this, path); }
 void RegisDevice::polygon(const PathView& path) { zpolyz(path.x, path.y, path.n); }
 void RegisDevice::text(const TextView& t) { place_text(*this, t); }
-void RegisDevice::image(const ImageView& m) {
-  zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, m.zlow, m.zhigh, m.missing);
-}
+void RegisDevice::image(const ImageView& image) { zimagz(image); }
 void RegisDevice::brush(BrushEntry& entry, int mode) { zbrshz(entry, mode); }
 void RegisDevice::spin(SpinEntry& entry, int mode) { zspinz(entry, mode); }
 

@@ -33,6 +33,11 @@ void fillrect(int x0, int y0, int x1, int y1) {
 
 void zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx,
             int ny, int nz, float zlow, float zhigh, float missing) {
+  zimagz({x, y, z, nx, ny, nz, zlow, zhigh, missing});
+}
+
+void zimagz(const ImageView& image) {
+  const auto& [x, y, z, nx, ny, nz, zlow, zhigh, missing] = image;
   // The grid needs its boundaries; counts beyond the arrays sent are refused
   // and only the values present are painted.
   if (nx < 1 || ny < 1 || static_cast<std::size_t>(nx) > x.size() ||
