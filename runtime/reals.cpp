@@ -426,13 +426,20 @@ struct Field {
   }
   // The magnitude digits of i, "-" first when negative, right-justified.
   void put_int_right(unsigned i, bool negative, int width) {
+    const int sign = negative ? 1 : 0;
+    if (i < 10) {
+      if (width > 1 + sign) pad_to(len + width - 1 - sign);
+      if (negative) put('-');
+      put(static_cast<char>('0' + i));
+      return;
+    }
     char digits[12];
     int n = 0;
     do {
       digits[n++] = static_cast<char>('0' + i % 10);
       i /= 10;
     } while (i != 0);
-    const int size = n + (negative ? 1 : 0);
+    const int size = n + sign;
     if (width > size) pad_to(len + width - size);
     if (negative) put('-');
     while (n > 0) put(digits[--n]);
@@ -454,19 +461,39 @@ void fixed_field(Field& f, float value, int w, int d) {
   if (value == 0.0f) {
     f.put('0');
   } else {
-    // The decimals of the fraction, as encf00 takes them.  frac stays in
-    // [0, 1) and 10 * frac rounds below 10 (the float below 1 times 10 is
-    // nearer to the float below 10 than to 10), so each digit is 0 .. 9.
-    float frac = r - std::trunc(r);
-    int significant = i == 0 ? 0 : digit_count(i);
-    for (int k = 0; k < d; ++k) {
+    // The decimals of the fraction, as encf00 takes them, up to the 7th
+    // significant digit.  frac stays in [0, 1) and 10 * frac rounds below
+    // 10 (the float below 1 times 10 is nearer to the float below 10 than to
+    // 10), so each digit is 0 .. 9.  r is below 2^30, so i is its integer
+    // part exactly.
+    float frac = r - static_cast<float>(i);
+    auto next_digit = [&frac] {
       const float t = 10.0f * frac;
       const int digit = static_cast<int>(t);
       frac = t - static_cast<float>(digit);
-      if (significant > 0 || digit != 0) ++significant;
-      if (significant > 7) break;
-      f.put(static_cast<char>('0' + digit));
+      return digit;
+    };
+    // The digits go through a local pointer: a store through the field's
+    // chars could otherwise alias its length.
+    char* out = f.text + f.len;
+    int significant = i == 0 ? 0 : digit_count(i);
+    int k = 0;
+    if (significant == 0) {
+      // Zeros up to the first significant digit.
+      while (k < d) {
+        const int digit = next_digit();
+        *out++ = static_cast<char>('0' + digit);
+        ++k;
+        if (digit != 0) {
+          significant = 1;
+          break;
+        }
+      }
     }
+    for (const int end = std::min(d, k + 7 - significant); k < end; ++k) {
+      *out++ = static_cast<char>('0' + next_digit());
+    }
+    f.len = static_cast<int>(out - f.text);
   }
   f.pad_to(point + d);
 }
