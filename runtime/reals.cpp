@@ -37,10 +37,9 @@ float scale_down(float a, int e) {
   return static_cast<float>(static_cast<double>(a) / std::pow(10.0, e));
 }
 
-// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
-// guess e at the exponent: a / 10^e, then brought into range by tens.
-void normalise(float a, int e, float& mantissa, int& exponent) {
-  float m = scale_down(a, e);
+// m = a / 10^e brought into [1, 10) by tens, e counting them: the mantissa
+// and exponent of a.
+void into_range(float m, int e, float& mantissa, int& exponent) {
   while (m >= 10.0f) {
     m /= 10.0f;
     ++e;
@@ -51,6 +50,12 @@ void normalise(float a, int e, float& mantissa, int& exponent) {
   }
   mantissa = m;
   exponent = e;
+}
+
+// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
+// guess e at the exponent.
+void normalise(float a, int e, float& mantissa, int& exponent) {
+  into_range(scale_down(a, e), e, mantissa, exponent);
 }
 
 // 0.5 * 10^-d, the rounding term at the d-th decimal.
@@ -344,21 +349,10 @@ float scale_down_fast(float a, int e) {
   return static_cast<float>(static_cast<double>(a) / kTen[e]);
 }
 
-// zpowrz for a finite a > 0: a / 10^e from the first exponent, brought into
-// [1, 10) by tens as normalise does.
+// zpowrz for a finite a > 0, as normalise takes it from the first exponent.
 void decompose(float a, float& mantissa, int& exponent) {
-  int e = first_exponent(a);
-  float m = scale_down_fast(a, e);
-  while (m >= 10.0f) {
-    m /= 10.0f;
-    ++e;
-  }
-  while (m < 1.0f) {
-    m *= 10.0f;
-    --e;
-  }
-  mantissa = m;
-  exponent = e;
+  const int e = first_exponent(a);
+  into_range(scale_down_fast(a, e), e, mantissa, exponent);
 }
 
 // half_unit(d) for the decimal counts of free format, 0 .. 10.
