@@ -285,8 +285,8 @@ int log10_exponent(float a) {
 constexpr double kNear = 1e-3;
 
 // The same exponent for a subnormal a: the floor of the exact logarithm,
-// found by comparison from an estimate, or log10's answer close to a power
-// of ten.
+// found by counting up the powers of ten from the smallest, or log10's
+// answer close to a power of ten.
 int subnormal_exponent(float a) {
   int k = kPowLow;
   const double d = a;
