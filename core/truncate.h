@@ -10,10 +10,10 @@ namespace vx {
 
 template <std::floating_point F>
 inline int trunc_to_int(F v) {
-  if (v != v) return INT_MIN;
-  if (v >= static_cast<F>(2147483648.0)) return INT_MAX;
-  if (v <= static_cast<F>(-2147483648.0)) return INT_MIN;
-  return static_cast<int>(v);
+  constexpr F kEnd = static_cast<F>(2147483648.0);
+  if (v > -kEnd && v < kEnd) return static_cast<int>(v);
+  // NaN fails every comparison: it gives INT_MIN.
+  return v > 0 ? INT_MAX : INT_MIN;
 }
 
 // The same with NaN as 0: for coordinates and indices that must land on

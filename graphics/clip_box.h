@@ -21,12 +21,23 @@ struct ClipBox {
         ymin(ylim[0] < ylim[1] ? ylim[0] : ylim[1]),
         ymax(ylim[0] < ylim[1] ? ylim[1] : ylim[0]),
         mx(2.0 * static_cast<double>((xmax - xmin) * 0.0001f)),
-        my(2.0 * static_cast<double>((ymax - ymin) * 0.0001f)) {}
+        my(2.0 * static_cast<double>((ymax - ymin) * 0.0001f)) {
+    // A margin of 0 (or NaN) leaves no point well inside: the bounds then
+    // admit nothing.
+    if (mx > 0.0 && my > 0.0) {
+      lo_x = xmin + mx;
+      hi_x = xmax - mx;
+      lo_y = ymin + my;
+      hi_y = ymax - my;
+    }
+  }
 
   // False for NaN coordinates and whenever a margin is 0.
-  bool well_inside(double x, double y) const {
-    return mx > 0.0 && my > 0.0 && x > xmin + mx && x < xmax - mx && y > ymin + my && y < ymax - my;
-  }
+  bool well_inside(double x, double y) const { return x > lo_x && x < hi_x && y > lo_y && y < hi_y; }
+
+ private:
+  // The open interval of each coordinate, edges and margins added once.
+  double lo_x = 1.0, hi_x = 0.0, lo_y = 1.0, hi_y = 0.0;
 };
 
 }  // namespace vx

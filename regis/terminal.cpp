@@ -14,19 +14,31 @@
 
 namespace vx {
 
-void term_write(std::string_view text) {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  while (n > 0) {
-    const ssize_t w = ::write(kTerminalOut, p, n);
+namespace {
+
+// The rest of a text whose first write came back short, failed or was
+// broken off by a signal.
+void write_rest(const char* p, std::size_t n, ssize_t w) {
+  for (;;) {
     if (w < 0) {
-      if (errno != EINTR) break;
-      check_interrupt();
-      continue;
+      if (errno != EINTR) return;
+    } else {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      if (n == 0) return;
     }
-    p += w;
-    n -= static_cast<std::size_t>(w);
     check_interrupt();
+    w = ::write(kTerminalOut, p, n);
+  }
+}
+
+}  // namespace
+
+void term_write(std::string_view text) {
+  if (!text.empty()) {
+    // The whole text in one call is the usual case.
+    const ssize_t w = ::write(kTerminalOut, text.data(), text.size());
+    if (static_cast<std::size_t>(w) != text.size()) write_rest(text.data(), text.size(), w);
   }
   check_interrupt();
 }

@@ -34,13 +34,42 @@ long term_read(int fd, char* buf, std::size_t n);
 // error came before any byte.
 long term_read_line(int fd, std::span<char> buf);
 
+// The decimal text of 0 .. 999 left-aligned in three bytes, its length in
+// the fourth: device coordinates on the screen are all in this range.
+struct SmallNumbers {
+  std::array<std::array<char, 4>, 1000> text{};
+  constexpr SmallNumbers() {
+    for (int v = 0; v < 1000; ++v) {
+      auto& t = text[static_cast<std::size_t>(v)];
+      const int len = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+      for (int k = len - 1, rest = v; k >= 0; --k, rest /= 10) {
+        t[static_cast<std::size_t>(k)] = static_cast<char>('0' + rest % 10);
+      }
+      t[3] = static_cast<char>(len);
+    }
+  }
+};
+inline constexpr SmallNumbers kSmallNumbers{};
+
+// The decimal text of v at out; returns its end.  A number below 1000 is
+// copied as four bytes, the last of them overwritten by whatever follows, so
+// out needs one byte of room past the text.
+inline char* put_coordinate(char* out, int v) {
+  if (static_cast<unsigned>(v) < 1000u) {
+    const auto& t = kSmallNumbers.text[static_cast<std::size_t>(v)];
+    std::memcpy(out, t.data(), t.size());
+    return out + t[3];
+  }
+  return std::to_chars(out, out + 11, v).ptr;
+}
+
 // "[x,y]", the ReGIS coordinate pair, written at out; returns its end.
 inline constexpr std::size_t kPointChars = 2 * 11 + 3;  // two of "-2147483648"
 inline char* put_point(char* out, int x, int y) {
   *out++ = '[';
-  out = std::to_chars(out, out + 11, x).ptr;
+  out = put_coordinate(out, x);
   *out++ = ',';
-  out = std::to_chars(out, out + 11, y).ptr;
+  out = put_coordinate(out, y);
   *out++ = ']';
   return out;
 }

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/encode.h"
 #include "runtime/line_columns.h"
 
@@ -33,10 +37,9 @@ float scale_down(float a, int e) {
   return static_cast<float>(static_cast<double>(a) / std::pow(10.0, e));
 }
 
-// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
-// guess e at the exponent: a / 10^e, then brought into range by tens.
-void normalise(float a, int e, float& mantissa, int& exponent) {
-  float m = scale_down(a, e);
+// m = a / 10^e brought into [1, 10) by tens, e counting them: the mantissa
+// and exponent of a.
+void into_range(float m, int e, float& mantissa, int& exponent) {
   while (m >= 10.0f) {
     m /= 10.0f;
     ++e;
@@ -47,6 +50,12 @@ void normalise(float a, int e, float& mantissa, int& exponent) {
   }
   mantissa = m;
   exponent = e;
+}
+
+// a = mantissa * 10^exponent with the mantissa in [1, 10), from a first
+// guess e at the exponent.
+void normalise(float a, int e, float& mantissa, int& exponent) {
+  into_range(scale_down(a, e), e, mantissa, exponent);
 }
 
 // 0.5 * 10^-d, the rounding term at the d-th decimal.
@@ -263,30 +272,98 @@ struct PowersOfTen {
 const PowersOfTen kTen;
 
 // The exponent zpowrz starts from, trunc(log10(a)) less 1 for a negative
-// logarithm: the floor of the exact logarithm, found by comparison.  Close
-// to a power of ten, where the rounding of log10 decides, log10 itself is
-// asked.
-int first_exponent(float a) {
-  // The binary exponent b of a normal a (2^b <= a < 2^(b+1)): about b *
-  // log10(2) is the floor of log10(a) or one below it.  Subnormals come
-  // out too high and are brought down.
-  const int b = static_cast<int>((std::bit_cast<std::uint32_t>(a) >> 23) & 0xFFu) - 127;
-  int k = std::clamp((b * 78913) >> 18, kPowLow, kPowHigh - 1);  // 78913 / 2^18 = log10(2)
+// logarithm, asked of log10 itself.
+int log10_exponent(float a) {
+  const float l = std::log10(a);
+  int e = static_cast<int>(l);
+  if (l < 0.0f) --e;
+  return e;
+}
+
+// Within this relative distance of a power of ten the rounding of log10
+// decides the exponent; further away it is the floor of the exact logarithm.
+constexpr double kNear = 1e-3;
+
+// The same exponent for a subnormal a: the floor of the exact logarithm,
+// found by counting up the powers of ten from the smallest, or log10's
+// answer close to a power of ten.
+int subnormal_exponent(float a) {
+  int k = kPowLow;
   const double d = a;
-  while (k > kPowLow && d < kTen[k]) --k;
   while (k + 1 < kPowHigh && d >= kTen[k + 1]) ++k;
-  constexpr double kNear = 1e-3;
   if (std::fabs(d - kTen[k]) <= kNear * kTen[k] || std::fabs(d - kTen[k + 1]) <= kNear * kTen[k + 1]) {
-    const float l = std::log10(a);
-    int e = static_cast<int>(l);
-    if (l < 0.0f) --e;
-    return e;
+    return log10_exponent(a);
   }
   return k;
 }
 
-// zpowrz for a finite a > 0.
-void decompose(float a, float& mantissa, int& exponent) { normalise(a, first_exponent(a), mantissa, exponent); }
+// For each binary exponent of a normal float (2^b <= a < 2^(b+1)): the floor
+// of log10(2^b), the power of ten above it (at most one lies in the binade,
+// which spans a factor of 2), and the band around a power of ten that meets
+// the binade, if one does (lo > hi otherwise).
+struct Binade {
+  double next_power;
+  double near_lo, near_hi;
+  int floor_exponent;
+};
+struct Binades {
+  Binade b[256];
+  Binades() {
+    for (int biased = 1; biased < 255; ++biased) {
+      Binade& e = b[biased];
+      const double low = std::ldexp(1.0, biased - 127), high = 2.0 * low;
+      int k = kPowLow;
+      while (k + 1 < kPowHigh && low >= kTen[k + 1]) ++k;
+      e.floor_exponent = k;
+      e.next_power = kTen[k + 1];
+      e.near_lo = 1.0;
+      e.near_hi = 0.0;
+      for (int j : {k, k + 1}) {
+        const double lo = kTen[j] - kNear * kTen[j], hi = kTen[j] + kNear * kTen[j];
+        if (hi >= low && lo < high) {
+          e.near_lo = lo;
+          e.near_hi = hi;
+        }
+      }
+    }
+  }
+};
+const Binades kBinades;
+
+// The exponent zpowrz starts from for a finite a > 0: the floor of the exact
+// logarithm, or log10's answer close to a power of ten.
+int first_exponent(float a) {
+  const unsigned biased = (std::bit_cast<std::uint32_t>(a) >> 23) & 0xFFu;
+  if (biased == 0) return subnormal_exponent(a);
+  const Binade& e = kBinades.b[biased];
+  const double d = a;
+  if (d >= e.near_lo && d <= e.near_hi) return log10_exponent(a);
+  return e.floor_exponent + (d >= e.next_power ? 1 : 0);
+}
+
+// scale_down with the powers beyond the float table taken from kTen (the
+// same values std::pow gives).
+float scale_down_fast(float a, int e) {
+  if (e >= 0 && e < 10) return a / kPow10[e];
+  if (e < 0 && e > -10) return a * kPow10[-e];
+  return static_cast<float>(static_cast<double>(a) / kTen[e]);
+}
+
+// zpowrz for a finite a > 0, as normalise takes it from the first exponent.
+void decompose(float a, float& mantissa, int& exponent) {
+  const int e = first_exponent(a);
+  into_range(scale_down_fast(a, e), e, mantissa, exponent);
+}
+
+// half_unit(d) for the decimal counts of free format, 0 .. 10.
+struct HalfUnits {
+  float h[11];
+  HalfUnits() {
+    for (int d = 0; d <= 10; ++d) h[d] = half_unit(d);
+  }
+  float of(int d) const { return d >= 0 && d <= 10 ? h[d] : half_unit(d); }
+};
+const HalfUnits kHalf;
 
 // 1, 0.1, 0.01, ... as zrrepz forms them, one multiplication at a time.
 struct SignificanceSteps {
@@ -301,6 +378,35 @@ struct SignificanceSteps {
 };
 const SignificanceSteps kSteps;
 
+// Bit k set when the k-th step of zrrepz's loop finds mz close: the
+// quotient q = trunc(mz / s + 0.5) with s = kSteps.s[k], and |mz - q * s| at
+// most tolerance.  The eight steps are independent, so they are taken four
+// at a time where the vector unit has the same single-precision operations.
+unsigned close_steps(float mz, float tolerance) {
+#if defined(__SSE2__)
+  const __m128 m = _mm_set1_ps(mz);
+  const __m128 tol = _mm_set1_ps(tolerance);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  unsigned close = 0;
+  for (int k = 0; k < 8; k += 4) {
+    const __m128 s = _mm_loadu_ps(kSteps.s + k);
+    const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(m, s), half)));
+    const __m128 off = _mm_and_ps(_mm_sub_ps(m, _mm_mul_ps(q, s)), magnitude);
+    close |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(off, tol))) << k;
+  }
+  return close;
+#else
+  unsigned close = 0;
+  for (int k = 0; k < 8; ++k) {
+    const float s = kSteps.s[k];
+    const float q = static_cast<float>(static_cast<int>(mz / s + 0.5f));
+    if (std::fabs(mz - q * s) <= tolerance) close |= 1u << k;
+  }
+  return close;
+#endif
+}
+
 // A field being built: columns from 0, blank where nothing was put (and
 // blank beyond its length, so that it can be copied whole).
 struct Field {
@@ -314,13 +420,20 @@ struct Field {
   }
   // The magnitude digits of i, "-" first when negative, right-justified.
   void put_int_right(unsigned i, bool negative, int width) {
+    const int sign = negative ? 1 : 0;
+    if (i < 10) {
+      if (width > 1 + sign) pad_to(len + width - 1 - sign);
+      if (negative) put('-');
+      put(static_cast<char>('0' + i));
+      return;
+    }
     char digits[12];
     int n = 0;
     do {
       digits[n++] = static_cast<char>('0' + i % 10);
       i /= 10;
     } while (i != 0);
-    const int size = n + (negative ? 1 : 0);
+    const int size = n + sign;
     if (width > size) pad_to(len + width - size);
     if (negative) put('-');
     while (n > 0) put(digits[--n]);
@@ -331,7 +444,7 @@ struct Field {
 // 2^30 and at most 10 decimals are asked: value in w columns with d decimals.
 void fixed_field(Field& f, float value, int w, int d) {
   const bool negative = value < 0.0f;
-  const float r = std::fabs(value) + half_unit(d);
+  const float r = std::fabs(value) + kHalf.of(d);
   const int i = static_cast<int>(r);
   if (!(i == 0 && value > 0.0f && w <= d + 1)) {
     f.put_int_right(static_cast<unsigned>(i), negative, d > 0 ? w - d - 1 : w);
@@ -342,31 +455,39 @@ void fixed_field(Field& f, float value, int w, int d) {
   if (value == 0.0f) {
     f.put('0');
   } else {
-    // The decimals come from the fraction f = r - trunc(r) by t = 10 * f
-    // rounded to single precision, digit = trunc(t), f = t - digit.  Here
-    // f is held exactly as frac units of 2^-shift (r's last bit), and the
-    // rounding of t to 24 significant bits, ties to even, is done on the
-    // integer: the same digits, without the float conversions.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(r);
-    const int shift = std::max(150 - static_cast<int>(bits >> 23), 0);  // r is positive and normal
-    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
-    std::uint64_t frac = ((bits & 0x7FFFFFu) | 0x800000u) & mask;
+    // The decimals of the fraction, as encf00 takes them, up to the 7th
+    // significant digit.  frac stays in [0, 1) and 10 * frac rounds below
+    // 10 (the float below 1 times 10 is nearer to the float below 10 than to
+    // 10), so each digit is 0 .. 9.  r is below 2^30, so i is its integer
+    // part exactly.
+    float frac = r - static_cast<float>(i);
+    auto next_digit = [&frac] {
+      const float t = 10.0f * frac;
+      const int digit = static_cast<int>(t);
+      frac = t - static_cast<float>(digit);
+      return digit;
+    };
+    // The digits go through a local pointer: a store through the field's
+    // chars could otherwise alias its length.
+    char* out = f.text + f.len;
     int significant = i == 0 ? 0 : digit_count(i);
-    for (int k = 0; k < d; ++k) {
-      std::uint64_t t = 10 * frac;
-      if (t >> 24 != 0) {
-        const int drop = std::bit_width(t) - 24;
-        const std::uint64_t unit = std::uint64_t{1} << drop;
-        const std::uint64_t rest = t & (unit - 1);
-        t -= rest;
-        if (rest > unit / 2 || (rest == unit / 2 && (t & unit) != 0)) t += unit;
+    int k = 0;
+    if (significant == 0) {
+      // Zeros up to the first significant digit.
+      while (k < d) {
+        const int digit = next_digit();
+        *out++ = static_cast<char>('0' + digit);
+        ++k;
+        if (digit != 0) {
+          significant = 1;
+          break;
+        }
       }
-      const int digit = static_cast<int>(t >> shift);
-      frac = t & mask;
-      if (significant > 0 || digit != 0) ++significant;
-      if (significant > 7) break;
-      f.put(static_cast<char>('0' + digit));
     }
+    for (const int end = std::min(d, k + 7 - significant); k < end; ++k) {
+      *out++ = static_cast<char>('0' + next_digit());
+    }
+    f.len = static_cast<int>(out - f.text);
   }
   f.pad_to(point + d);
 }
@@ -392,17 +513,9 @@ bool free_field(Field& f, float value) {
   // The loop of zrrepz with its quotients taken side by side (each the same
   // single-precision operations): nsig is the first step that is close.
   // The quotients stay below 1e9, so the conversion to int truncates.
-  bool close[8];
-  for (int k = 0; k < 8; ++k) {
-    const float s = kSteps.s[k];
-    const float q = static_cast<float>(static_cast<int>(mz / s + 0.5f));
-    close[k] = std::fabs(mz - q * s) <= eps * mz;
-  }
-  int nsig = 1;
-  while (!close[nsig - 1]) {
-    if (nsig == 8) return false;  // not reached for a float mantissa
-    ++nsig;
-  }
+  const unsigned close = close_steps(mz, eps * mz);
+  if (close == 0) return false;  // not reached for a float mantissa
+  const int nsig = std::countr_zero(close) + 1;
   const int ndec = nsig - pz - 1;
 
   // rdtfmt for one value and no width.
@@ -424,7 +537,7 @@ bool free_field(Field& f, float value) {
 
   // ence00 with the decomposition above (the mantissa takes the sign).
   const int d = nsig - 1;
-  if (m + half_unit(d) >= 10.0f) {
+  if (m + kHalf.of(d) >= 10.0f) {
     m /= 10.0f;
     ++p;
   }
@@ -446,7 +559,7 @@ void encr00(float value, int width, int decimals, int notation) {
       std::fabs(value) <= kLargestWritten) {
     Field f;
     if (free_field(f, value)) {
-      linecol::skip(1);
+      if (encbfl < kLineColumns) ++encbfl;  // the separating blank
       if (kLineColumns - encbfl >= Field::kSize) {
         // The whole buffer in one fixed-size copy: what lies past the
         // field's length is blank, as the line is there.

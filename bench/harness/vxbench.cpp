@@ -307,16 +307,27 @@ void bench_terminal() {
     for (long n : sizes()) {
       const char* where = sink == Sink::Null ? "/dev/null" : "pipe";
       progress(std::string("terminal ") + where + " " + std::to_string(n));
-      std::vector<double> ours, floor, ratios;
+      std::vector<double> ours, floor, ratios, undrawn, undrawn_ratios, between;
       // Short runs are cheap and the noisiest: twice as many of them.
       const int runs = n <= 100000 ? 2 * cfg.runs + 1 : cfg.runs;
+      const int passes = passes_for(n);
+      const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
+      // The same requests in background mode, where nothing is drawn: the
+      // host sending the points and the driver reading and recording them,
+      // which the bare writes do not do.  Measured beside the terminal case
+      // on /dev/null only (the sink plays no part in it).
+      auto undrawn_seconds = [&](unsigned seed) {
+        Session s(true, Sink::Null);
+        const Polyline p = make_polyline(s.d().init(), n, seed);
+        const auto t0 = Clock::now();
+        for (int k = 0; k < passes; ++k) s.lines(p.x, p.y);
+        return seconds_since(t0) / vectors;
+      };
       for (int r = 0; r < runs; ++r) {
         Session s(false, sink);
         const Block blk = s.d().init();
         const Polyline p = make_polyline(blk, n, static_cast<unsigned>(r + 1));
         const auto texts = vector_texts(blk, p);
-        const int passes = passes_for(n);
-        const double vectors = static_cast<double>(passes) * static_cast<double>(n - 1);
         const auto t0 = Clock::now();
         for (int k = 0; k < passes; ++k) s.lines(p.x, p.y);
         const double a = seconds_since(t0) / vectors;
@@ -324,11 +335,25 @@ void bench_terminal() {
         ours.push_back(a);
         floor.push_back(f);
         ratios.push_back(a / f);
+        if (sink == Sink::Null) {
+          const double u = undrawn_seconds(static_cast<unsigned>(r + 1));
+          undrawn.push_back(u);
+          undrawn_ratios.push_back(u / f);
+          between.push_back((a - u) / f);
+        }
       }
       const double q = median(ratios);
       row(std::string("2. polyline on terminal to ") + where + " (ns/vector) vs bare write()",
           pow10_label(n), fmt("%.0f", median(ours) * 1e9), fmt("%.0f", median(floor) * 1e9),
           fmt("%.2f", q), "≤ 1.15", verdict(q <= 1.15));
+      if (sink == Sink::Null) {
+        row("2. the same request with nothing drawn (BATCH=1): sending, reading, recording (ns/point) vs bare write()",
+            pow10_label(n), fmt("%.1f", median(undrawn) * 1e9), fmt("%.0f", median(floor) * 1e9),
+            fmt("%.2f", median(undrawn_ratios)), "—", "—");
+        row("2. polyline on terminal to /dev/null less the request with nothing drawn (ns/vector) vs bare write()",
+            pow10_label(n), fmt("%.0f", (median(ours) - median(undrawn)) * 1e9),
+            fmt("%.0f", median(floor) * 1e9), fmt("%.2f", median(between)), "—", "—");
+      }
     }
   }
 }

@@ -118,6 +118,28 @@ TEST(Zseekz, MoveAndPatternGoOutInOneWrite) {
   EXPECT_EQ(std::string(buf, static_cast<std::size_t>(first)), kEsc + "PpP[1,2]W(P41)");
 }
 
+TEST(Zlinez, CoordinatesOfEveryLengthAndSign) {
+  // Screen coordinates come from a table of short texts, the rest from the
+  // general conversion: both sides of each boundary between them.
+  struct VectorCase {
+    int x, y;
+    std::string text;
+  };
+  const VectorCase cases[] = {
+      {0, 0, "V[0,0]"},
+      {9, 10, "V[9,10]"},
+      {99, 100, "V[99,100]"},
+      {999, 1000, "V[999,1000]"},
+      {-1, 479, "V[-1,479]"},
+      {2147483647, -2147483647 - 1, "V[2147483647,-2147483648]"},
+  };
+  for (const VectorCase& c : cases) {
+    StderrCapture err;
+    zlinez(c.x, c.y);
+    EXPECT_EQ(err.text(), c.text);
+  }
+}
+
 struct CharCase {
   float cex;
   char ch;
