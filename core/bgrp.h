@@ -17,11 +17,6 @@ extern std::array<float, kBgrpSize> g_bgrp;
 // Element i (1-based).  Callers pass valid indices; amdiff filters host input.
 inline float& bgrp(int i) { return g_bgrp[static_cast<std::size_t>(i - 1)]; }
 
-// int(bgrp(i)): truncation toward zero, as every integer reader does.
-inline int bgrp_int(int i) { return static_cast<int>(bgrp(i)); }
-
-inline bool bgrp_index_valid(int i) { return i >= 1 && i <= kBgrpSize; }
-
 // Element names used by the driver.
 inline constexpr int bg_last_x = 6;
 inline constexpr int bg_last_y = 7;
@@ -101,19 +96,5 @@ inline constexpr int bg_symbol_size = 128;
 // Apply (index, value) pairs: n counts reals.  Indices outside 1..200 are
 // skipped and an odd count ignores the last index.
 void amdiff(std::span<const float> pairs, int n);
-
-// The same walk with a hook run for every pair that was stored; the printer
-// back-ends use it for their own pair-applying routines.
-template <class OnPair>
-void apply_pairs(std::span<const float> pairs, int n, OnPair on_pair) {
-  const int limit = n < static_cast<int>(pairs.size()) ? n : static_cast<int>(pairs.size());
-  for (int i = 0; i + 1 < limit; i += 2) {
-    const float raw = pairs[static_cast<std::size_t>(i)];
-    if (!(raw >= 1.0f && raw < static_cast<float>(kBgrpSize + 1))) continue;
-    const int k = static_cast<int>(raw);
-    bgrp(k) = pairs[static_cast<std::size_t>(i + 1)];
-    on_pair(k);
-  }
-}
 
 }  // namespace vx

@@ -112,49 +112,6 @@ void trace_calloc(long count, long size, const void* block) {
                static_cast<int>(reinterpret_cast<std::intptr_t>(block))));
 }
 
-namespace {
-
-// Takes bytes from the allocation budget; false when it has not that many.
-bool within_budget(long bytes) {
-  if (g_alloc_budget < 0 || bytes <= 0) return true;
-  if (bytes > g_alloc_budget) return false;
-  g_alloc_budget -= bytes;
-  return true;
-}
-
-}  // namespace
-
-void* my_calloc(int count, int size) {
-  const bool refused = count < 0 || size < 0 || !within_budget(static_cast<long>(count) * size);
-  void* block = refused ? nullptr : std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
-  if (block == nullptr && !(count == 0 || size == 0)) out_of_memory();
-  if (g_alloc_trace) trace_calloc(count, size, block);
-  return block;
-}
-
-void* my_malloc(int size) {
-  void* block = (size < 0 || !within_budget(size)) ? nullptr : std::malloc(static_cast<std::size_t>(size));
-  if (block == nullptr && size != 0) out_of_memory();
-  if (g_alloc_trace) {
-    dmdiag(dmfmt("my_malloc : (%d) %d.", size,
-                 static_cast<int>(reinterpret_cast<std::intptr_t>(block))));
-  }
-  return block;
-}
-
-void* VX_calloc(int count, int size) {
-  return std::calloc(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
-}
-void* VX_ok_calloc(int count, int size) { return VX_calloc(count, size); }
-void* VX_realloc(void* block, int size) { return std::realloc(block, static_cast<std::size_t>(size)); }
-void* VX_ok_realloc(void* block, int size) { return VX_realloc(block, size); }
-void VX_ok_free(void* block) { std::free(block); }
-
 void fabort() { std::abort(); }
-
-void* sbcopy(const void* src, void* dst, int n) {
-  if (n > 0 && src != dst) std::memmove(dst, src, static_cast<std::size_t>(n));
-  return dst;
-}
 
 }  // namespace vx

@@ -47,15 +47,8 @@ void write_stderr(const char* text);
 // Allocation.  The trace flag is set by the first failure; afterwards every
 // successful allocation is reported with its size and address.
 extern int g_alloc_trace;
-void* my_calloc(int count, int size);
-void* my_malloc(int size);
-void* VX_calloc(int count, int size);
-void* VX_ok_calloc(int count, int size);
-void* VX_realloc(void* block, int size);
-void* VX_ok_realloc(void* block, int size);
-void VX_ok_free(void* block);
 
-// The allocation failure path shared by my_calloc and alloc_array.
+// The allocation failure path of alloc_array and reserve_room.
 [[noreturn]] void out_of_memory();
 void trace_calloc(long count, long size, const void* block);
 
@@ -113,8 +106,5 @@ std::vector<T> alloc_array(long count) {
 }
 
 [[noreturn]] void fabort();
-
-// Overlap-safe copy of n bytes; returns dst.
-void* sbcopy(const void* src, void* dst, int n);
 
 }  // namespace vx

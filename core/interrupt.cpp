@@ -41,8 +41,6 @@ void init_signals() {
   sigaction(SIGQUIT, &ignore, nullptr);
 }
 
-bool sigint_ignored_at_start() { return sigint_was_ignored; }
-
 void ignore_sigint() { set_sigint(SIG_IGN); }
 
 void bracket_open() {

@@ -16,9 +16,6 @@ extern "C" void onintr(int sig);
 // disposition remembered for the bracket.
 void init_signals();
 
-// True when SIGINT was ignored at start-up (then it is never caught).
-bool sigint_ignored_at_start();
-
 // Ignore SIGINT (as zzabt and the interrupt exit do first).
 void ignore_sigint();
 

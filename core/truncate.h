@@ -16,4 +16,8 @@ inline int trunc_to_int(F v) {
   return v > 0 ? INT_MAX : INT_MIN;
 }
 
+// The same with NaN as 0: for coordinates and indices that must land on
+// the page or table rather than beyond it.
+inline int trunc_or_zero(double v) { return v != v ? 0 : trunc_to_int(v); }
+
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "defer/defer.h"
 #include "defer/output.h"
 #include "defer/writer_parts.h"
@@ -37,18 +38,11 @@ using deferred::end_line;
 using deferred::keyword;
 using deferred::writer_on;
 
-// Elements present in every array, never past the shortest.
-std::size_t usable(int n, std::initializer_list<std::size_t> sizes) {
-  std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-  for (std::size_t s : sizes) count = std::min(count, s);
-  return count;
-}
-
 void point_record(const char* word, std::span<const float> x, std::span<const float> y, int n) {
   if (!writer_on()) return;
   keyword(word, n);
   end_line();
-  const std::size_t count = usable(n, {x.size(), y.size()});
+  const auto count = static_cast<std::size_t>(count_within(n, {x.size(), y.size()}));
   for (std::size_t i = 0; i < count; ++i) {
     enc_real(x[i]);
     enc_real(y[i]);
@@ -83,7 +77,7 @@ void wsegsz(std::span<const float> x1, std::span<const float> y1, std::span<cons
   if (!writer_on()) return;
   keyword("segs", n);
   end_line();
-  const std::size_t count = usable(n, {x1.size(), y1.size(), x2.size(), y2.size()});
+  const auto count = static_cast<std::size_t>(count_within(n, {x1.size(), y1.size(), x2.size(), y2.size()}));
   for (std::size_t i = 0; i < count; ++i) {
     enc_real(x1[i]);
     enc_real(y1[i]);
@@ -116,7 +110,7 @@ void wtextz(float x, float y, const char* text, int n, float adj) {
 
 void wdiffz(std::span<const float> changes, int n) {
   if (!writer_on()) return;
-  const std::size_t count = usable(n, {changes.size()});
+  const auto count = static_cast<std::size_t>(count_within(n, {changes.size()}));
   int recorded = 0;
   for (std::size_t i = 0; i + 1 < count; i += 2)
     if (flagged_index(changes[i]) != 0) ++recorded;

@@ -9,8 +9,6 @@
 
 namespace vx {
 
-std::array<float, kBgrpSize> saved_params{};
-
 namespace {
 
 // What the module remembers: the list now in use.

@@ -5,7 +5,7 @@
 #include <list>
 #include <memory>
 
-#include "dpylist/display_entry.h"
+#include "records/display_entry.h"
 
 namespace vx {
 
@@ -25,10 +25,6 @@ DisplayList* get_displaylist();
 // Installs list as the current list (null for none); returns the one that
 // was current.
 std::unique_ptr<DisplayList> set_displaylist(std::unique_ptr<DisplayList> list);
-
-// A new list holding copies of every entry of list, in order; null when list
-// is null or empty.
-std::unique_ptr<DisplayList> copy_displaylist(const DisplayList* list);
 
 // Releases every entry of list (through freeentry) and the list itself.
 // Taking ownership means the current list can be deleted only after it has

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "core/saved_params.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/owned.h"
-#include "dpylist/saved_params.h"
 
 namespace vx {
 
@@ -39,7 +39,7 @@ void dejecz() {
         amdiff(diff->changes, diff->n);
         silence_messages();
       } else if (const auto* snapshot = std::get_if<ParSetEntry>(&entry.payload)) {
-        load_snapshot(*snapshot);
+        load_block(snapshot->values, snapshot->n);
         silence_messages();
       }
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/diag.h"
-#include "dpylist/entries.h"
+#include "records/entries.h"
 
 namespace vx {
 

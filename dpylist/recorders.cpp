@@ -91,25 +91,16 @@ void dinitz(std::span<const float> values, int n) {
   append_entry(DisplayEntry{std::move(entry)});
 }
 
-ImageEntry& dimagz(std::vector<float> x, std::vector<float> y, std::vector<float> z, int nx,
-                   int ny, int nz, float zlow, float zhigh, float missing) {
-  ImageEntry image;
-  image.x = own_array(std::move(x), nx);
-  image.y = own_array(std::move(y), ny);
-  image.z = own_array(std::move(z), nz);
-  image.nx = nx;
-  image.ny = ny;
-  image.nz = nz;
-  image.zlow = zlow;
-  image.zhigh = zhigh;
-  image.missing = missing;
+ImageEntry& dimagz(ImageEntry image) {
+  image.x = own_array(std::move(image.x), image.nx);
+  image.y = own_array(std::move(image.y), image.ny);
+  image.z = own_array(std::move(image.z), image.nz);
   return std::get<ImageEntry>(append_entry(DisplayEntry{std::move(image)}).payload);
 }
 
-BrushEntry& dbrshz(std::span<const float> data, int nr, int nc, int bp1, int bp2, int clen,
-                   int rlen, std::span<const int> col_offsets, std::span<const char> col_text,
-                   std::span<const int> row_offsets, std::span<const char> row_text,
-                   std::span<const int> work, std::span<const int> sel, int sel_count, int flag) {
+BrushEntry& dbrshz(const BrushRequest& r) {
+  const auto [data, nr, nc, bp1, bp2, clen, rlen, col_offsets, col_text, row_offsets, row_text,
+              work, sel, sel_count, flag] = r;
   auto brush = guard_memory([] { return std::make_unique<BrushEntry>(); });
   BrushEntry& b = *brush;
   b.data = copy_array(data, table_size(nr, nc));
@@ -133,9 +124,8 @@ BrushEntry& dbrshz(std::span<const float> data, int nr, int nc, int bp1, int bp2
   return b;
 }
 
-SpinEntry& dspinz(std::span<const float> data, int nr, int nc, int clen,
-                  std::span<const int> col_offsets, std::span<const char> col_text, char axis,
-                  std::span<const int> sel, int flag) {
+SpinEntry& dspinz(const SpinRequest& r) {
+  const auto [data, nr, nc, clen, col_offsets, col_text, axis, sel, flag] = r;
   auto spin = guard_memory([] { return std::make_unique<SpinEntry>(); });
   SpinEntry& s = *spin;
   s.data = copy_array(data, table_size(nr, nc));

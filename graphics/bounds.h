@@ -1,7 +1,11 @@
-// The integer bounds that a character's reference point must lie in.
+// Where a character cell's reference point lies, and the integer bounds it
+// must lie in.
 #pragma once
 
+#include <cmath>
+
 #include "core/bgrp.h"
+#include "core/device.h"
 #include "graphics/units.h"
 
 namespace vx {
@@ -10,6 +14,17 @@ struct ReferenceBounds {
   int xlo, xhi, ylo, yhi;
   bool contain(int ix, int iy) const { return ix >= xlo && ix <= xhi && iy >= ylo && iy <= yhi; }
 };
+
+// From the centre of the expanded, turned character cell to the device's
+// reference point, in device units.
+inline DevicePoint cell_reference_offset() {
+  const float e = bgrp(bg_cex);
+  const float a = bgrp(bg_char_angle) * kRadiansPerDegree;
+  const float ox = (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
+  const float oy = (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
+  return {(ox * std::cos(a) - oy * std::sin(a)) / bgrp(bg_raster_x),
+          (ox * std::sin(a) + oy * std::cos(a)) / bgrp(bg_raster_y)};
+}
 
 // For a reference point that lies (ox, oy) device units from the point that
 // must stay inside the clip rectangle, itself kept on the device surface.

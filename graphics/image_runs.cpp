@@ -4,12 +4,14 @@
 #include <climits>
 #include <utility>
 
+#include "core/counts.h"
+#include "core/transform.h"
 #include "core/diag.h"
 #include "core/truncate.h"
 
 namespace vx {
 
-ImageRange image_range(float zlow, float zhigh, int ncolors) {
+ImageRange ordered_range(float zlow, float zhigh, int steps) {
   ImageRange r;
   r.lo = zlow;
   r.hi = zhigh;
@@ -18,8 +20,12 @@ ImageRange image_range(float zlow, float zhigh, int ncolors) {
     r.lo -= 0.5f;
     r.hi += 0.5f;
   }
-  r.scale = static_cast<float>(ncolors - 1) / (r.hi - r.lo);
+  r.scale = static_cast<float>(steps) / (r.hi - r.lo);
   return r;
+}
+
+ImageRange image_range(float zlow, float zhigh, int ncolors) {
+  return ordered_range(zlow, zhigh, ncolors - 1);
 }
 
 int image_level(float v, const ImageRange& range, float missing) {
@@ -29,12 +35,10 @@ int image_level(float v, const ImageRange& range, float missing) {
 }
 
 std::vector<int> image_boundaries(std::span<const float> v, int n, float offset, float scale) {
-  const std::size_t count =
-      n > 0 ? std::min(static_cast<std::size_t>(n), v.size()) : std::size_t{0};
+  const auto count = static_cast<std::size_t>(count_within(n, {v.size()}));
   std::vector<int> out = alloc_array<int>(static_cast<long>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = trunc_to_int(static_cast<double>(offset) +
-                         static_cast<double>(scale) * static_cast<double>(v[i]) + 0.5);
+    out[i] = rounded_axis(v[i], offset, scale);
   }
   return out;
 }

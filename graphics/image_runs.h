@@ -13,12 +13,15 @@ namespace vx {
 inline constexpr int kImageMissing = -999;
 
 // The value range of an image: ordered, an empty range widened by 0.5 on
-// each side, and the factor that maps it onto levels 1 to ncolors.
+// each side, and the factor that maps it onto steps: steps / (hi - lo) in
+// single precision.
 struct ImageRange {
   float lo = 0.0f;
   float hi = 0.0f;
-  float scale = 0.0f;  // (ncolors - 1) / (hi - lo), single precision
+  float scale = 0.0f;
 };
+ImageRange ordered_range(float zlow, float zhigh, int steps);
+// The range mapped onto levels 1 to ncolors (ncolors - 1 steps).
 ImageRange image_range(float zlow, float zhigh, int ncolors);
 
 // kImageMissing when v equals missing exactly, otherwise

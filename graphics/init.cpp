@@ -3,8 +3,6 @@
 // and sizes.
 #include "core/bgrp.h"
 #include "graphics/graphics.h"
-#include "regis/regis.h"
-#include "runtime/encode.h"
 
 namespace vx {
 
@@ -26,12 +24,6 @@ constexpr Default kHostDefaults[] = {
 };
 
 }  // namespace
-
-void pbegnz(std::span<const float> list, int n) {
-  zparmz(list, n);
-  defltz();
-  encoder_reset();
-}
 
 void defltz() {
   // The drawn flag that the device set up keeps its value: the initial block

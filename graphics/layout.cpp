@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
 #include "graphics/graphics.h"
 #include "graphics/reports.h"
 #include "graphics/units.h"
@@ -52,10 +53,11 @@ void zscalz() {
       bgrp(bg_clip_ymin) = bgrp(bg_dev_ymin) + bgrp(bg_fig_y1) * dh;
       bgrp(bg_clip_ymax) = bgrp(bg_dev_ymin) + bgrp(bg_fig_y2) * dh;
     } else {
-      bgrp(bg_clip_xmin) = bgrp(bg_user_x1) * bgrp(bg_x_scale) + bgrp(bg_x_offset);
-      bgrp(bg_clip_xmax) = bgrp(bg_user_x2) * bgrp(bg_x_scale) + bgrp(bg_x_offset);
-      bgrp(bg_clip_ymin) = bgrp(bg_user_y1) * bgrp(bg_y_scale) + bgrp(bg_y_offset);
-      bgrp(bg_clip_ymax) = bgrp(bg_user_y2) * bgrp(bg_y_scale) + bgrp(bg_y_offset);
+      const Transform t = Transform::current();
+      bgrp(bg_clip_xmin) = t.x(bgrp(bg_user_x1));
+      bgrp(bg_clip_xmax) = t.x(bgrp(bg_user_x2));
+      bgrp(bg_clip_ymin) = t.y(bgrp(bg_user_y1));
+      bgrp(bg_clip_ymax) = t.y(bgrp(bg_user_y2));
     }
     bgrp(bg_scaled) = 3.0f;
     zcsizz();

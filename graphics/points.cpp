@@ -5,10 +5,8 @@
 
 #include "core/bgrp.h"
 #include "graphics/bounds.h"
-#include "graphics/graphics.h"
-#include "graphics/symbols.h"
+#include "graphics/draw.h"
 #include "graphics/units.h"
-#include "regis/regis.h"
 
 namespace vx {
 
@@ -27,36 +25,26 @@ class SolidLineForDots {
   float saved_;
 };
 
-void mark_characters(std::span<const float> x, std::span<const float> y, int n, char c) {
+void mark_characters(Device& dev, std::span<const float> x, std::span<const float> y, int n,
+                     char c) {
   const bool dot = c == '.';
   // From the centre of the expanded, turned cell to the reference point.
-  float dxo = 0.0f, dyo = 0.0f;
-  if (!dot) {
-    const float e = bgrp(bg_cex);
-    const float a = bgrp(bg_char_angle) * kRadiansPerDegree;
-    const float ox =
-        (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
-    const float oy =
-        (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
-    dxo = (ox * std::cos(a) - oy * std::sin(a)) / bgrp(bg_raster_x);
-    dyo = (ox * std::sin(a) + oy * std::cos(a)) / bgrp(bg_raster_y);
-  }
+  const DevicePoint o = dot ? DevicePoint{} : cell_reference_offset();
+  const float dxo = o.x, dyo = o.y;
   const ReferenceBounds bounds = reference_bounds(dxo, dyo);
-  const float x_offset = bgrp(bg_x_offset) - dxo;
-  const float y_offset = bgrp(bg_y_offset) - dyo;
+  const Transform t = Transform::current().shifted(dxo, dyo);
   for (int k = 0; k < n; ++k) {
-    const int ix = trunc_to_int(x[k] * bgrp(bg_x_scale) + x_offset + 0.5f);
-    const int iy = trunc_to_int(y[k] * bgrp(bg_y_scale) + y_offset + 0.5f);
-    if (!bounds.contain(ix, iy)) {
-      zflshz();
+    const DevicePoint p = t.point(x[k], y[k]);
+    if (!bounds.contain(rnd(p.x), rnd(p.y))) {
+      dev.flush();
       zobdsz("Points", x[k], y[k]);
       continue;
     }
-    zseekz(ix, iy);
+    dev.seek(p);
     if (dot)
-      zlinez(ix, iy);
+      dev.line(p);
     else
-      zptchz(c, bgrp(bg_char_angle));
+      dev.character(c, bgrp(bg_char_angle));
   }
   bgrp(bg_last_x) = x[n - 1];
   bgrp(bg_last_y) = y[n - 1];
@@ -64,31 +52,27 @@ void mark_characters(std::span<const float> x, std::span<const float> y, int n, 
 
 }  // namespace
 
-void zpntsz(std::span<const float> x, std::span<const float> y, int n) {
-  if (n > 0 && static_cast<std::size_t>(n) > std::min(x.size(), y.size()))
-    n = static_cast<int>(std::min(x.size(), y.size()));
+void mark_points(Device& dev, const PathView& path) {
+  const std::span<const float> x = path.x, y = path.y;
+  const int n = count_within(path.n, {x.size(), y.size()});
   if (n < 1) {
-    zflshz();
+    dev.flush();
     zerrpz("zpntsz", "Number of points not positive");
     return;
   }
   const float p = bgrp(bg_plot_char);
   if (p < 32.0f) {
-    dmarkz(x, y, n, trunc_to_int(p));
+    mark_symbols(dev, {x, y, n}, trunc_to_int(p), {0.4f * bgrp(bg_char_height_in), true});
     return;
   }
   const char c = static_cast<char>(trunc_to_int(p));
   if (c == '.') {
     const SolidLineForDots solid;
-    mark_characters(x, y, n, c);
+    mark_characters(dev, x, y, n, c);
   } else {
-    mark_characters(x, y, n, c);
+    mark_characters(dev, x, y, n, c);
   }
-  zflshz();
-}
-
-void dmarkz(std::span<const float> x, std::span<const float> y, int n, int s) {
-  mark_symbols(x, y, n, s, SymbolRoutines{linesz, polyz, 0.4f * bgrp(bg_char_height_in)});
+  dev.flush();
 }
 
 }  // namespace vx

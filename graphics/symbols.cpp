@@ -1,13 +1,14 @@
 // The plotting-symbol rule shared by the terminal and the printer back-ends:
 // eight shapes around a point, combined into 19 symbols, each shape drawn
-// through the caller's outline routine or filled through its fill routine.
-#include "graphics/symbols.h"
+// as an outline through the device's polyline or filled as its polygon.
+#include "graphics/draw.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 
 namespace vx {
 
@@ -94,18 +95,18 @@ Levels levels(const Shape& shape, float x0, float y0, const HalfSizes& h) {
 
 }  // namespace
 
-void mark_symbols(std::span<const float> x, std::span<const float> y, int n, int s,
-                  const SymbolRoutines& routines) {
+void mark_symbols(Device& dev, const PathView& path, int s, const SymbolStyle& style) {
   if (s < 0 || s > 18) return;
-  const float size =
-      bgrp(bg_symbol_size) > 0.0f ? bgrp(bg_symbol_size) : routines.default_size;
+  const std::span<const float> x = path.x, y = path.y;
+  const int n = path.n;
+  const float size = bgrp(bg_symbol_size) > 0.0f ? bgrp(bg_symbol_size) : style.default_size;
   HalfSizes h;
   h.rx = size / (2.0f * bgrp(bg_x_inches_per_unit));
   h.ry = size / (2.0f * bgrp(bg_y_inches_per_unit));
   h.hx = h.rx / 2.0f;
   h.hy = h.ry / 2.0f;
 
-  const std::size_t points = std::min({static_cast<std::size_t>(n > 0 ? n : 0), x.size(), y.size()});
+  const auto points = static_cast<std::size_t>(count_within(n, {x.size(), y.size()}));
   const Symbol& symbol = kSymbols[static_cast<std::size_t>(s)];
   std::array<float, 9> bx{}, by{};
   for (std::size_t k = 0; k < points; ++k) {
@@ -118,13 +119,18 @@ void mark_symbols(std::span<const float> x, std::span<const float> y, int n, int
         by[static_cast<std::size_t>(i)] = at.at_y(shape.v[static_cast<std::size_t>(i)].y);
       }
       const std::span<const float> sx(bx), sy(by);
+      const auto outline = [&](std::span<const float> ox, std::span<const float> oy) {
+        dev.lines({ox, oy, static_cast<int>(ox.size())});
+        if (style.marks_drawn) bgrp(bg_drawn) = 1.0f;
+      };
       if (code < 0) {
-        routines.fill(sx.first(shape.count - 1), sy.first(shape.count - 1), shape.count - 1);
+        dev.polygon({sx.first(shape.count - 1), sy.first(shape.count - 1), shape.count - 1});
+        if (style.marks_drawn) bgrp(bg_drawn) = 1.0f;
       } else if (shape.two_strokes) {
-        routines.outline(sx.first(2), sy.first(2), 2);
-        routines.outline(sx.subspan(2, 2), sy.subspan(2, 2), 2);
+        outline(sx.first(2), sy.first(2));
+        outline(sx.subspan(2, 2), sy.subspan(2, 2));
       } else {
-        routines.outline(sx.first(shape.count), sy.first(shape.count), shape.count);
+        outline(sx.first(shape.count), sy.first(shape.count));
       }
     }
   }

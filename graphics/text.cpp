@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
 #include "graphics/bounds.h"
-#include "graphics/graphics.h"
+#include "graphics/draw.h"
 #include "graphics/reports.h"
 #include "graphics/units.h"
-#include "regis/regis.h"
 #include "runtime/encode.h"
 
 namespace vx {
@@ -51,13 +51,16 @@ void zcsizz() {
   bgrp(bg_char_fraction) = m / smaller(fig_w, fig_h);
 }
 
-void ztextz(float x, float y, const char* text, int n, float adj) {
+void place_text(Device& dev, const TextView& t) {
+  const float x = t.x, y = t.y, adj = t.adj;
+  const char* text = t.text;
+  const int n = t.n;
   const float mx = (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev);
   const float my = (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev);
   const ReferenceBounds bounds = reference_bounds(mx, my);
 
   if (n < 1) {
-    zflshz();
+    dev.flush();
     zerrpz("ztextz", "Number of characters not positive");
     return;
   }
@@ -73,17 +76,13 @@ void ztextz(float x, float y, const char* text, int n, float adj) {
   bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
   bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
 
-  // From the centre of the expanded, turned cell to the device's reference
-  // point, in device units.
   const float e = bgrp(bg_cex);
-  const float ox = (0.5f - bgrp(bg_char_ref_x)) * bgrp(bg_char_width_dev) * e * bgrp(bg_raster_x);
-  const float oy = (0.5f - bgrp(bg_char_ref_y)) * bgrp(bg_char_height_dev) * e * bgrp(bg_raster_y);
-  const float c = bgrp(bg_char_angle) * kRadiansPerDegree;
-  const float dxo = (ox * std::cos(c) - oy * std::sin(c)) / bgrp(bg_raster_x);
-  const float dyo = (ox * std::sin(c) + oy * std::cos(c)) / bgrp(bg_raster_y);
+  const DevicePoint o = cell_reference_offset();
+  const float dxo = o.x, dyo = o.y;
 
-  const float ref_x = x1 * bgrp(bg_x_scale) + bgrp(bg_x_offset) - dxo;
-  float ref_y = y1 * bgrp(bg_y_scale) + bgrp(bg_y_offset) - dyo;
+  const Transform map = Transform::current();
+  const float ref_x = map.x(x1) - dxo;
+  float ref_y = map.y(y1) - dyo;
   const float ddx = dx * bgrp(bg_x_scale);
   float ddy = dy * bgrp(bg_y_scale);
 
@@ -93,25 +92,23 @@ void ztextz(float x, float y, const char* text, int n, float adj) {
     const float cell = std::fabs(bgrp(bg_char_height_dev) * e);
     ddy = cy >= 0.0f ? -cell : cell;
     y1 = y + ((1.0f - adj) * static_cast<float>(n) - 0.5f) * bgrp(bg_char_height_in) * cy;
-    ref_y = y1 * bgrp(bg_y_scale) + bgrp(bg_y_offset) -
-            bgrp(bg_char_height_dev) * e * (0.5f - bgrp(bg_char_ref_y));
+    ref_y = map.y(y1) - bgrp(bg_char_height_dev) * e * (0.5f - bgrp(bg_char_ref_y));
   }
 
   bool reported = false;
   for (int k = 0; k < n; ++k) {
     const float step = static_cast<float>(k);
-    const int ix = trunc_to_int(ref_x + step * ddx + 0.5f);
-    const int iy = trunc_to_int(ref_y + step * ddy + 0.5f);
-    if (bounds.contain(ix, iy)) {
-      zseekz(ix, iy);
-      zptchz(text[k], bgrp(bg_char_angle));
+    const DevicePoint p{ref_x + step * ddx, ref_y + step * ddy};
+    if (bounds.contain(rnd(p.x), rnd(p.y))) {
+      dev.seek(p);
+      dev.character(text[k], bgrp(bg_char_angle));
     } else if (!reported) {
       reported = true;
-      zflshz();
+      dev.flush();
       ztobdz(text, n, x1 + step * bgrp(bg_char_box_x), y1 + step * bgrp(bg_char_box_y));
     }
   }
-  zflshz();
+  dev.flush();
 }
 
 void ztobdz(const char* text, int n, float x, float y) {

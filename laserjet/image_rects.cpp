@@ -86,7 +86,13 @@ void lj_fill_rect(int x0, int y0, int x1, int y1) {
 }
 
 void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx, int ny,
-                 int, float zlo, float zhi, float missing) {
+                 int nz, float zlo, float zhi, float missing) {
+  hplj_zimagz({x, y, z, nx, ny, nz, zlo, zhi, missing});
+}
+
+void hplj_zimagz(const ImageView& image) {
+  // nz is not consulted: each cell's value is looked up in z itself.
+  [[maybe_unused]] const auto& [x, y, z, nx, ny, nz, zlo, zhi, missing] = image;
   const ImageRange range = image_range(zlo, zhi, kImageGreyLevels);
   const float colour = bgrp(bg_colour);
   const std::vector<int> xb = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));

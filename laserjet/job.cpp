@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
 #include "laserjet/row_runs.h"
@@ -66,8 +68,7 @@ void lj_drop_page() {
 }
 
 int hplj_init(const float* params, int n) {
-  const int count = params == nullptr ? 0 : std::min(n, kBgrpSize);
-  for (int i = 0; i < count; ++i) bgrp(i + 1) = params[i];
+  if (params != nullptr) load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
 
   // A page set up and never wrapped up is dropped.
   if (lj.job_open) lj_drop_page();
@@ -185,8 +186,8 @@ void hplj_zwrapz() {
 void hplj_zflshz() { lj.out.flush(); }
 
 void hplj_amdiff(std::span<const float> pairs, int n) {
-  apply_pairs(pairs, n, [](int) {});
-  bgrp(bg_message_control) = -1.0f;
+  amdiff(pairs, n);
+  silence_messages();
 }
 
 void hplj_zbrshz() { dmstat("Cannot draw brushing display on the LaserJet."); }

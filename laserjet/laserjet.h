@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "core/device.h"
+
 namespace vx {
 
 int hplj_init(const float* params, int n);
@@ -15,6 +17,7 @@ void hplj_ztextz(float x, float y, const char* text, int n, float adj);
 void hplj_amdiff(std::span<const float> pairs, int n);
 void hplj_zbrshz();
 void hplj_zspinz();
+void hplj_zimagz(const ImageView& image);
 void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                  int nx, int ny, int nz, float zlow, float zhigh, float missing);
 void hplj_zflshz();

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
+#include "core/transform.h"
 #include "graphics/graphics.h"
+#include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 
@@ -190,31 +193,11 @@ void walk_line(const LineWalk& w) {
   skip_plots(w.n - last);
 }
 
-// Clip one segment and draw what is left; pen_at_start says that the pen
-// already stands at the segment's start.  True when something was drawn.
-bool clip_and_draw(float ax, float ay, float bx, float by, bool pen_at_start) {
-  const float xs[2] = {ax, bx}, ys[2] = {ay, by};
-  const float xlim[2] = {bgrp(bg_clip_xmin), bgrp(bg_clip_xmax)};
-  const float ylim[2] = {bgrp(bg_clip_ymin), bgrp(bg_clip_ymax)};
-  float xo[2], yo[2];
-  int ncl = 0;
-  lclipz(std::span<const float, 2>(xs), std::span<const float, 2>(ys), std::span<const float, 2>(xlim),
-         std::span<const float, 2>(ylim), std::span<float, 2>(xo), std::span<float, 2>(yo), ncl);
-  if (ncl < 0) return false;
-  if (ncl > 0 || !pen_at_start) hplj_zseekz(xo[0], yo[0]);
-  hplj_zlinez(xo[1], yo[1]);
-  return true;
-}
-
 }  // namespace
 
-float lj_device_x(float x) {
-  return static_cast<float>(static_cast<double>(x) * bgrp(bg_x_scale) + bgrp(bg_x_offset));
-}
+float lj_device_x(float x) { return Transform::current().wide_x(x); }
 
-float lj_device_y(float y) {
-  return static_cast<float>(static_cast<double>(y) * bgrp(bg_y_scale) + bgrp(bg_y_offset));
-}
+float lj_device_y(float y) { return Transform::current().wide_y(y); }
 
 int lj_map_line_type(int lt) {
   if (static_cast<unsigned>(lt) >= 9u) {
@@ -261,8 +244,6 @@ void hplj_zseekz(float x, float y) {
   lj.cur_y = p.y;
 }
 
-void ljseek(float x, float y) { hplj_zseekz(x, y); }
-
 void hplj_zlinez(float x, float y) {
   const Dot p = lj_to_dots(x, y);
   lj_draw_line(lj.cur_x, lj.cur_y, p.x, p.y);
@@ -271,28 +252,12 @@ void hplj_zlinez(float x, float y) {
 }
 
 void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
-  n = std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())});
-  if (n < 2) return;
-  float bx = lj_device_x(x[0]), by = lj_device_y(y[0]);
-  bool drawn = false;  // an inside segment continues from the previous one's end
-  for (int k = 1; k < n; ++k) {
-    const float ax = bx, ay = by;
-    bx = lj_device_x(x[static_cast<std::size_t>(k)]);
-    by = lj_device_y(y[static_cast<std::size_t>(k)]);
-    drawn = clip_and_draw(ax, ay, bx, by, drawn);
-  }
+  laserjet_device().lines({x, y, n});
 }
-
-void ljlins(std::span<const float> x, std::span<const float> y, int n) { hplj_zlinsz(x, y, n); }
 
 void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                  std::span<const float> y1, int n) {
-  n = std::min({n, static_cast<int>(x0.size()), static_cast<int>(y0.size()), static_cast<int>(x1.size()),
-                static_cast<int>(y1.size())});
-  for (int k = 0; k < n; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    clip_and_draw(lj_device_x(x0[i]), lj_device_y(y0[i]), lj_device_x(x1[i]), lj_device_y(y1[i]), false);
-  }
+  laserjet_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx

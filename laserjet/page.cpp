@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "core/bgrp.h"
+#include "core/truncate.h"
 #include "printer/params.h"
+#include "printer/printer.h"
 
 namespace vx {
 
@@ -20,25 +22,14 @@ namespace {
 // and the edge arithmetic cannot overflow on absurd input.
 constexpr double kDotLimit = 1 << 28;
 
-struct PaperSize {
-  int code;
-  int portrait_w, portrait_h;
-  int landscape_w, landscape_h;
-};
-
-constexpr PaperSize kPapers[] = {
-    {2, 2400, 3240, 3180, 2450},   // letter
-    {3, 2400, 4140, 4080, 2450},   // legal
-    {26, 2338, 3449, 3389, 2388},  // A4
-};
+constexpr int kLetterCode = 2;
 
 }  // namespace
 
 PageGeometry page_geometry(int papersize, bool landscape) {
-  const PaperSize* paper = &kPapers[0];
-  for (const PaperSize& p : kPapers) {
-    if (p.code == papersize) paper = &p;
-  }
+  // Letter for a size the printer has no area for.
+  const PrintableArea* paper = printable_area(papersize);
+  if (paper == nullptr) paper = printable_area(kLetterCode);
   PageGeometry g;
   if (landscape) {
     g.top = 50;
@@ -61,12 +52,7 @@ int supported_rasters(int rasters) {
   return 75;
 }
 
-int lj_trunc(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
+int lj_trunc(double v) { return trunc_or_zero(v); }
 
 int lj_round(double v) { return lj_trunc(v + 0.5); }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
@@ -219,7 +220,7 @@ bool lj_build_edges(const LjPolygon& polygon) {
   clear_table();
   fill.edges.clear();
   fill.active.clear();
-  const int n = std::min(polygon.n, static_cast<int>(polygon.v.size()));
+  const int n = count_within(polygon.n, {polygon.v.size()});
   if (n < 1) return false;
   const auto& v = polygon.v;
   fill.edges.reserve(static_cast<std::size_t>(n));
@@ -298,7 +299,7 @@ void lj_fill_scanline(int y, const HalftoneTile& pattern) {
 }
 
 void ras_FillPolygon(const LjPolygon& polygon, const HalftoneTile& pattern) {
-  const auto n = static_cast<std::size_t>(std::clamp(polygon.n, 0, static_cast<int>(polygon.v.size())));
+  const auto n = static_cast<std::size_t>(count_within(polygon.n, {polygon.v.size()}));
   lj_clip_to_scanlines(polygon.v.first(n), fill.clipped);
   if (lj_build_edges({static_cast<int>(fill.clipped.size()), fill.clipped})) {
     int y = *std::min_element(fill.used_rows.begin(), fill.used_rows.end());
@@ -314,7 +315,7 @@ void ras_FillPolygon(const LjPolygon& polygon, const HalftoneTile& pattern) {
 
 void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   const HalftoneTile& pattern = lj_halftone(lj_colour_halftone(bgrp(bg_colour)));
-  n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())}));
+  n = count_within(n, {x.size(), y.size()});
   std::vector<Dot> vertices;
   try {
     vertices.resize(static_cast<std::size_t>(n));
@@ -329,7 +330,5 @@ void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   hplj_zseekz(0.0f, 0.0f);
   ras_FillPolygon({n, vertices}, pattern);
 }
-
-void ljpoly(std::span<const float> x, std::span<const float> y, int n) { hplj_zpolyz(x, y, n); }
 
 }  // namespace vx

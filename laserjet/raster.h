@@ -13,12 +13,7 @@ namespace vx {
 
 // Moves and lines in device coordinates.
 void hplj_zseekz(float x, float y);
-void ljseek(float x, float y);
 void hplj_zlinez(float x, float y);
-
-// Polyline and filled polygon of n user points (the symbol routines' pair).
-void ljlins(std::span<const float> x, std::span<const float> y, int n);
-void ljpoly(std::span<const float> x, std::span<const float> y, int n);
 
 // Device coordinate of a user coordinate (double precision, kept as single).
 float lj_device_x(float x);

@@ -29,7 +29,7 @@ int lj_string_width(const char* text);
 // Draw the character *ch at the current point, turned by angle degrees.
 void hplj_zptchz(char ch, float angle);
 
-// The plotting-symbol rule drawn with ljlins and ljpoly.
+// The plotting-symbol rule drawn with the page's polyline and polygon.
 void ljmark(std::span<const float> x, std::span<const float> y, int n, int s);
 
 }  // namespace vx

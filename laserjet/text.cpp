@@ -5,8 +5,10 @@
 #include <string>
 
 #include "core/bgrp.h"
+#include "core/counts.h"
+#include "graphics/draw.h"
 #include "graphics/graphics.h"
-#include "graphics/symbols.h"
+#include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 #include "laserjet/stroke_font.h"
@@ -112,7 +114,7 @@ void hplj_zptchz(char ch, float angle) {
 void ljmark(std::span<const float> x, std::span<const float> y, int n, int s) {
   // Twice the terminal's symbol, independent of the character expansion.
   const float size = 0.8f * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
-  mark_symbols(x, y, n, s, SymbolRoutines{ljlins, ljpoly, size});
+  mark_symbols(laserjet_device(), {x, y, n}, s, {size, false});
 }
 
 void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
@@ -121,7 +123,7 @@ void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
     ljmark(x, y, n, c);
     return;
   }
-  n = std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  n = count_within(n, {x.size(), y.size()});
   for (int k = 0; k < n; ++k) {
     const float dx = lj_device_x(x[static_cast<std::size_t>(k)]);
     const float dy = lj_device_y(y[static_cast<std::size_t>(k)]);

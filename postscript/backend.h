@@ -102,7 +102,6 @@ void ps_reset_pen();
 void ps_string(const char* bytes, int n, int room = 0);
 void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
-void ps_zejecz();
 
 // The bounding box of the fitted region in whole points: int(x0), int(y0),
 // int(x1) + 1, int(y1) + 1, held inside the int range whatever the region.
@@ -112,12 +111,13 @@ std::array<int, 4> ps_bounding_box();
 RasterPoint ps_raster_of(float xd, float yd);
 int ps_to_raster(float xd, float yd, int force);
 void ps_rel_step();
+// The pen's move and line on a page already begun (within one request).
+void ps_pen_move(float x, float y);
+void ps_pen_line(float x, float y);
 void ps_zseekz(float x, float y);
 void ps_zlinez(float x, float y);
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon);
-void pslins(std::span<const float> x, std::span<const float> y, int n);
-void pspoly(std::span<const float> x, std::span<const float> y, int n);
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
 void next_character_position(double x, double y, int n, double adj);
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/counts.h"
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "postscript/fonts.h"
@@ -31,11 +33,6 @@ constexpr PrintMessages kPrintMessages = {
     "Possible error in executing that commmand (status=%d).",
     "Generated postscript file \"%s\".",
 };
-
-template <class T>
-int count_of(int n, const std::vector<T>& v) {
-  return std::clamp(n, 0, static_cast<int>(v.size()));
-}
 
 bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
 
@@ -149,8 +146,7 @@ int ps_init(const float* params, int n) {
                  static_cast<double>(r[3])));
     return 0;
   }
-  const int count = std::clamp(n, 0, kBgrpSize);
-  for (int i = 0; i < count; ++i) bgrp(i + 1) = params[i];
+  load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
   fill_printer_defaults();
 
   ps.fig_xminD = bgrp(bg_dev_xmin);
@@ -191,7 +187,7 @@ int ps_init(const float* params, int n) {
     }
   }
   ps_par.pver_found = 0;
-  const int nprolog = count_of(ps_par.n_prolog, ps_par.prolog);
+  const int nprolog = count_within(ps_par.n_prolog, {ps_par.prolog.size()});
   for (int i = 0; i < nprolog; ++i) {
     if (has_pver(ps_par.prolog[static_cast<std::size_t>(i)])) ps_par.pver_found = 1;
   }
@@ -204,12 +200,6 @@ int ps_init(const float* params, int n) {
   ps.started = 1;
   put_pscplot_context();
   return 1;
-}
-
-void ps_zejecz() {
-  get_pscplot_context();
-  ps_end_path(0);
-  ps_zflshz();
 }
 
 void ps_zflshz() {

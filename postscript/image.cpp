@@ -5,6 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/counts.h"
+#include "core/truncate.h"
+#include "graphics/image_runs.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
@@ -22,18 +25,7 @@ constexpr long kHexLine = 254;
 // Colour index of one cell: 0 for a missing value, 1..ncol over the range.
 int colour_index(float value, float na, float zlo, float scale, int ncol) {
   if (value == na) return 0;
-  const double v = 1.0 + (static_cast<double>(value) - zlo) * scale;
-  int index = 0;
-  if (std::isnan(v)) {
-    index = 0;
-  } else if (v >= 2147483647.0) {
-    index = 2147483647;
-  } else if (v <= -2147483648.0) {
-    index = -2147483647 - 1;
-  } else {
-    index = static_cast<int>(v);
-  }
-  return std::min(index, ncol);
+  return std::min(trunc_or_zero(1.0 + (static_cast<double>(value) - zlo) * scale), ncol);
 }
 
 }  // namespace
@@ -41,13 +33,14 @@ int colour_index(float value, float na, float zlo, float scale, int ncol) {
 void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                int nx, int ny, int /*nz*/, float& zlo, float& zhi, float na) {
   ps_begin_page();
-  if (zlo > zhi) std::swap(zlo, zhi);
-  if (zlo == zhi) {
-    zlo = zlo - 0.5f;
-    zhi = zhi + 0.5f;
-  }
-  nx = std::clamp(nx, 0, static_cast<int>(x.size()));
-  ny = std::clamp(ny, 0, static_cast<int>(y.size()));
+  const int ncol = ps_par.n_icolors;
+  // Values map onto the ncol colours; the corrected range goes back to the
+  // caller.
+  const ImageRange range = ordered_range(zlo, zhi, ncol);
+  zlo = range.lo;
+  zhi = range.hi;
+  nx = count_within(nx, {x.size()});
+  ny = count_within(ny, {y.size()});
   const int columns = nx - 1;
   const int rows = ny - 1;
   // An image without cells, or one that covers no area, draws nothing: its
@@ -60,9 +53,8 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   const long height = static_cast<long>(hi.y) - lo.y;
   if (width == 0 || height == 0) return;
 
-  const int ncol = ps_par.n_icolors;
   const int digits = ncol < 16 ? 1 : 2;
-  const float scale = static_cast<float>(ncol) / (zhi - zlo);
+  const float scale = range.scale;
   const bool filler = digits == 1 && columns % 2 == 1;
   // Each row of samples is cut into lines of at most kHexLine digits.
   const long row_digits = static_cast<long>(columns) * digits + (filler ? 1 : 0);

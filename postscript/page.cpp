@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/counts.h"
 #include "postscript/backend.h"
 #include "postscript/fonts.h"
 #include "printer/params.h"
@@ -60,7 +61,7 @@ void declare_font(int f) {
 int ps_dsc_level() { return ps_par.dsc_level; }
 
 int ps_font_count() {
-  const int n = std::clamp(ps_par.n_fonts, 0, static_cast<int>(ps_par.fonts.size()));
+  const int n = count_within(ps_par.n_fonts, {ps_par.fonts.size()});
   const auto size = static_cast<std::size_t>(n);
   if (ps_par.font_used.size() < size) ps_par.font_used.resize(size, 0);
   if (ps_par.font_on_page.size() < size) ps_par.font_on_page.resize(size, 0);

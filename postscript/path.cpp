@@ -8,23 +8,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/counts.h"
+#include "core/transform.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
+#include "postscript/device.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
 
 namespace vx {
 
 namespace {
-
-// Raster coordinate of a device value: the shared saturating truncation,
-// with a NaN put at the origin rather than at the end of the int range.
-int raster_int(double v) { return std::isnan(v) ? 0 : trunc_to_int(v); }
-
-int usable(int n, std::size_t a, std::size_t b) {
-  const auto limit = static_cast<int>(std::min(a, b));
-  return std::clamp(n, 0, limit);
-}
 
 // Four or five raster corners forming an axis-aligned rectangle.
 bool is_rectangle(const std::vector<RasterPoint>& p) {
@@ -46,18 +40,14 @@ void cut_long_path() {
 
 }  // namespace
 
-float ps_device_x(float x) {
-  return static_cast<float>(static_cast<double>(x) * bgrp(bg_x_scale) + bgrp(bg_x_offset));
-}
+float ps_device_x(float x) { return Transform::current().wide_x(x); }
 
-float ps_device_y(float y) {
-  return static_cast<float>(static_cast<double>(y) * bgrp(bg_y_scale) + bgrp(bg_y_offset));
-}
+float ps_device_y(float y) { return Transform::current().wide_y(y); }
 
 RasterPoint ps_raster_of(float xd, float yd) {
   const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
   const double y = (static_cast<double>(yd) - ps.fig_yminD) / ps.fig_heightD * ps.fig_heightPS;
-  return {raster_int(x + 0.5), raster_int(y + 0.5)};
+  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
 }
 
 int ps_to_raster(float xd, float yd, int force) {
@@ -135,6 +125,10 @@ void ps_rel_step() {
   }
 }
 
+void ps_pen_move(float x, float y) { pen_move(x, y); }
+
+void ps_pen_line(float x, float y) { pen_line(x, y); }
+
 void ps_zseekz(float x, float y) {
   ps_begin_page();
   pen_move(x, y);
@@ -148,7 +142,7 @@ void ps_zlinez(float x, float y) {
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon) {
   ps_begin_page();
-  n = usable(n, x.size(), y.size());
+  n = count_within(n, {x.size(), y.size()});
   if ((n == 5 || (n == 4 && polygon)) && rect_op != nullptr && rect_op[0] != '\0') {
     std::vector<RasterPoint> corners;
     for (int i = 0; i < n; ++i) {
@@ -185,20 +179,9 @@ void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   ps_path(x, y, n, "F", "b", 1);
 }
 
-void pslins(std::span<const float> x, std::span<const float> y, int n) { ps_zlinsz(x, y, n); }
-
-void pspoly(std::span<const float> x, std::span<const float> y, int n) { ps_zpolyz(x, y, n); }
-
 void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
                std::span<const float> y1, int n) {
-  ps_begin_page();
-  n = usable(usable(n, x0.size(), y0.size()), x1.size(), y1.size());
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    pen_move(ps_device_x(x0[k]), ps_device_y(y0[k]));
-    pen_line(ps_device_x(x1[k]), ps_device_y(y1[k]));
-  }
-  ps_zflshz();
+  postscript_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx

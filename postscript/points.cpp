@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/symbols.h"
+#include "core/counts.h"
+#include "graphics/draw.h"
 #include "postscript/backend.h"
+#include "postscript/device.h"
 #include "postscript/postscript.h"
 
 namespace vx {
 
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s) {
-  const SymbolRoutines routines{pslins, pspoly, 0.4f * bgrp(bg_char_height_in)};
-  mark_symbols(x, y, n, s, routines);
+  mark_symbols(postscript_device(), {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), false});
 }
 
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
@@ -22,7 +23,7 @@ void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
     psmark(x, y, n, c);
     return;
   }
-  n = std::clamp(n, 0, static_cast<int>(std::min(x.size(), y.size())));
+  n = count_within(n, {x.size(), y.size()});
   ps.pen.relative = 1;
   ps_out().put(c == '*' ? "/Bu Pu B\n" : "/Pc Pu B\n");
   ps_reset_pen();

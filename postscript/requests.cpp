@@ -1,5 +1,6 @@
 // Parameter changes, and the displays PostScript cannot draw.
 #include "core/diag.h"
+#include "core/saved_params.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
 
@@ -7,8 +8,8 @@ namespace vx {
 
 // Changed elements reach the document at the next drawing request.
 void ps_amdiff(std::span<const float> pairs, int n) {
-  apply_pairs(pairs, n, [](int) {});
-  bgrp(bg_message_control) = -1.0f;
+  amdiff(pairs, n);
+  silence_messages();
 }
 
 void ps_zbrshz() { dmstat("Cannot draw brushing display in PostScript."); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
@@ -19,11 +20,6 @@
 namespace vx {
 
 namespace {
-
-template <class T>
-int count_of(int n, const std::vector<T>& v) {
-  return std::clamp(n, 0, static_cast<int>(v.size()));
-}
 
 // The longest line a document may hold.
 constexpr int kCommentLine = 255;
@@ -75,7 +71,7 @@ void ps_write_header(OutputFile& out) {
 void ps_write_prolog(OutputFile& out) {
   const int level = ps_dsc_level();
   if (level >= 210) out.put("%%BeginProlog\n");
-  const int n = count_of(ps_par.n_prolog, ps_par.prolog);
+  const int n = count_within(ps_par.n_prolog, {ps_par.prolog.size()});
   for (int i = 0; i < n; ++i) {
     const std::string_view line = ps_par.prolog[static_cast<std::size_t>(i)];
     if (level < 210 && (line.starts_with("%%BeginProcSet") || line.starts_with("%%EndProcSet"))) {
@@ -94,7 +90,7 @@ void ps_write_prolog(OutputFile& out) {
 namespace {
 
 void write_lines(OutputFile& out, const std::vector<std::string>& lines, int n) {
-  for (int i = 0; i < count_of(n, lines); ++i) {
+  for (int i = 0; i < count_within(n, {lines.size()}); ++i) {
     out.put(lines[static_cast<std::size_t>(i)]);
     out.put('\n');
   }
@@ -174,7 +170,7 @@ void ps_write_setup(OutputFile& out) {
   out.print("/Region [%g %g %g %g] def\n", static_cast<double>(r[0]), static_cast<double>(r[1]),
             static_cast<double>(r[2]), static_cast<double>(r[3]));
   out.put("/bw ");
-  if (count_of(ps_par.n_bw_lines, ps_par.bw_lines) > 0) {
+  if (count_within(ps_par.n_bw_lines, {ps_par.bw_lines.size()}) > 0) {
     write_lines(out, ps_par.bw_lines, ps_par.n_bw_lines);
   } else {
     out.put("statusdict begin /processcolors where\n{pop processcolors} {1} ifelse end 1 eq");
@@ -201,7 +197,7 @@ void ps_write_setup(OutputFile& out) {
   out.print("/BackCol %d def\n", bsize > 0 ? 1 : ps_par.back_col);
   write_colours(out, "IColors", ps_par.icolors, ps_par.n_icolors, ps_par.icolor_size);
   out.put("/Colors GColors def\n");
-  if (count_of(ps_par.n_bu_lines, ps_par.bu_lines) > 0) {
+  if (count_within(ps_par.n_bu_lines, {ps_par.bu_lines.size()}) > 0) {
     write_lines(out, ps_par.bu_lines, ps_par.n_bu_lines);
   } else {
     out.put("/Bu {Pc} def\n");

@@ -5,6 +5,7 @@
 // built-in default, each as its comment says.
 #include <cstring>
 
+#include "core/registry.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 
@@ -18,18 +19,7 @@ struct AccessorState {
 };
 AccessorState accessor_state;
 
-// The method names PrSetMethod accepts, in the order they are matched.
-constexpr const char* kMethods[] = {"laserjet", "postscript", "sun_rasterfile", "X10_screendump",
-                                    "X11_screendump"};
-
 bool postscript_method() { return std::strcmp(PrGetMethod(), "postscript") == 0; }
-
-// Setters of a flag refuse values below -1 (-1 unsets the field).
-int set_flag(int& field, int v) {
-  if (v < -1) return 0;
-  field = v;
-  return 1;
-}
 
 }  // namespace
 
@@ -39,13 +29,10 @@ int PrSetMethod(const char* name) {
     g_printer->method.clear();
     return 1;
   }
-  for (const char* method : kMethods) {
-    if (std::strncmp(name, method, 3) == 0) {
-      copy_field(g_printer->method, method);
-      return 1;
-    }
-  }
-  return 0;
+  const Backend* method = find_backend(name, 3);
+  if (method == nullptr) return 0;
+  copy_field(g_printer->method, method->name);
+  return 1;
 }
 
 // Unset: the environment's method, else "postscript"; stored once found.
@@ -55,30 +42,6 @@ const char* PrGetMethod() {
     copy_field(g_printer->method, method != nullptr ? method : "postscript");
   }
   return g_printer->method.c_str();
-}
-
-const char* PrGetPrinterType() {
-  const std::string& method = g_printer->method;
-  return method == "laserjet" || method == "postscript" ? method.c_str() : nullptr;
-}
-
-int PrSetCommand(const char* s) {
-  if (s == nullptr) return 0;
-  copy_field(g_printer->laserjet_command, s);
-  copy_field(g_printer->postscript_command, s);
-  return 1;
-}
-
-int PrSetLaserJetCommand(const char* s) {
-  if (s == nullptr) return 0;
-  copy_field(g_printer->laserjet_command, s);
-  return 1;
-}
-
-int PrSetPostScriptCommand(const char* s) {
-  if (s == nullptr) return 0;
-  copy_field(g_printer->postscript_command, s);
-  return 1;
 }
 
 // Unset: the environment's command, else "lpr -h -r".
@@ -97,18 +60,6 @@ const char* PrGetPostScriptCommand() {
   return g_printer->postscript_command.c_str();
 }
 
-int PrSetOutputFilename(const char* s) {
-  if (s == nullptr) return 0;
-  copy_field(g_printer->file, s);
-  return 1;
-}
-
-int PrSetOutputTempfilename(const char* s) {
-  if (s == nullptr) return 0;
-  copy_field(g_printer->tempfile, s);
-  return 1;
-}
-
 const char* PrGetOutputFilename() { return g_printer->file.c_str(); }
 
 // Unset: the host's output file template with the postscript method, else empty.
@@ -120,10 +71,6 @@ const char* PrGetOutputTempfilename() {
   return g_printer->tempfile.c_str();
 }
 
-int PrSetLandscapeMode() { return set_flag(g_printer->landscape, 1); }
-int PrSetPortraitMode() { return set_flag(g_printer->landscape, 0); }
-int PrSetLandscapeFlag(int v) { return set_flag(g_printer->landscape, v); }
-
 // Unset: the host's horizontal with the postscript method, else the
 // environment's orientation, else landscape.
 int PrGetLandscapeMode() {
@@ -133,36 +80,13 @@ int PrGetLandscapeMode() {
   return env != -1 ? env : 1;
 }
 
-int PrSetOneOutputFile() { return set_flag(g_printer->onefile, 1); }
-int PrSetTempOutputFiles() { return set_flag(g_printer->onefile, 0); }
-int PrSetOnefileFlag(int v) { return set_flag(g_printer->onefile, v); }
-
 // Unset: the host's onefile with the postscript method, else unset.
 int PrGetOnefile() {
   if (g_printer->onefile != -1) return g_printer->onefile;
   return postscript_method() ? ps_par.onefile : -1;
 }
 
-int PrSetPrintFiles() { return set_flag(g_printer->print, 1); }
-int PrSetDontPrintFiles() { return set_flag(g_printer->print, 0); }
-int PrSetPrintFilesFlag(int v) { return set_flag(g_printer->print, v); }
 int PrGetPrintFiles() { return g_printer->print; }
-
-int PrSetMaximize() { return set_flag(g_printer->maximize, 1); }
-int PrSetDontMaximize() { return set_flag(g_printer->maximize, 0); }
-int PrSetMaximizeFlag(int v) { return set_flag(g_printer->maximize, v); }
-
-// Unset: the host's maximize with the postscript method, else unset.
-int PrGetMaximize() {
-  if (g_printer->maximize != -1) return g_printer->maximize;
-  return postscript_method() ? ps_par.maximize : -1;
-}
-
-int PrSetRasters(int v) {
-  if (v != -1 && v != 75 && v != 100 && v != 150 && v != 300) return 0;
-  g_printer->rasters = v;
-  return 1;
-}
 
 // Unset: the host's rasters with the postscript method, else the
 // environment's LaserJet resolution, else 75.
@@ -173,24 +97,14 @@ int PrGetRasters() {
   return env != -1 ? env : 75;
 }
 
-int PrSetPapersize(const char* name) { return paper_to_ljcode(name, g_printer->papersize); }
-
 // The name of the paper code, valid until the next call.
 const char* PrGetPapersize() {
   if (ljcode_to_paper(g_printer->papersize, accessor_state.papersize_name) == 0) return "";
   return accessor_state.papersize_name;
 }
 
-int PrSetPrintgraphFlag(int v) {
-  g_printer->do_printgraph = v;
-  return 1;
-}
 int PrGetPrintgraphFlag() { return g_printer->do_printgraph; }
 
-int PrSetEjectOp(int v) {
-  g_printer->eject_op = v;
-  return 1;
-}
 int PrGetEjectOp() { return g_printer->eject_op; }
 
 }  // namespace vx

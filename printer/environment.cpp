@@ -4,15 +4,12 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "core/registry.h"
 #include "printer/printer.h"
 
 namespace vx {
 
 namespace {
-
-// The method names in the order they are matched.
-constexpr const char* kMethods[] = {"postscript", "laserjet", "sun_rasterfile", "X10_screendump",
-                                    "X11_screendump"};
 
 // The LaserJet resolutions, accepted only as these exact texts.
 struct Resolution {
@@ -63,19 +60,12 @@ int env_onefile() {
 const char* env_method() {
   const char* value = std::getenv("VX_PRINTGRAPH_METHOD");
   if (value == nullptr) return nullptr;
-  for (const char* method : kMethods) {
-    if (std::strncmp(value, method, 5) == 0) return method;
-  }
+  if (const Backend* method = find_backend(value, 5)) return method->name;
   dmerro(
       dmfmt("Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
             "\"postscript\", \"laserjet\" or \"sun_rasterfile\".",
             value));
   return nullptr;
-}
-
-const char* env_postscript_print_command() {
-  const char* value = std::getenv("VX_POSTSCRIPT_PRINT_COMMAND");
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
 const char* env_laserjet_print_command() {

@@ -1,5 +1,5 @@
 // Printgraph control: environment, paper sizes, file naming, the printer
-// parameter accessors, the option string and the printgraph request.
+// parameter accessors and the option string.
 #pragma once
 
 #include <string>
@@ -11,15 +11,21 @@ const char* env_method();
 int env_horizontal();
 int env_laserjet_dpi();
 int env_onefile();
-const char* env_postscript_print_command();
 const char* env_laserjet_print_command();
 
 // Paper sizes and PCL page size codes.  Names are matched without regard to
 // case; ljcode_to_paper writes at most kPaperNameSize bytes into name.
 inline constexpr int kPaperNameSize = 10;
-int paper_to_inches(const char* name, float& width, float& height);
 int paper_to_ljcode(const char* name, int& code);
 int ljcode_to_paper(int code, char* name);
+
+// The area a LaserJet prints on for a page size code, in 300 dpi dots, the
+// long side across in landscape; null for a code it has no size for.
+struct PrintableArea {
+  int portrait_w = 0, portrait_h = 0;
+  int landscape_w = 0, landscape_h = 0;
+};
+const PrintableArea* printable_area(int code);
 
 // File naming.  mktempx changes the template in place and returns it (or an
 // empty string); mktempseq returns the first free name, or an empty string.
@@ -28,45 +34,21 @@ char* mktempx(char* templ);
 std::string mktempseq(const char* templ, int& seq);
 
 int VX_isyes(const char* s);
-void VX_dumpbuf(int fd, const char* prefix, const void* buf, int n);
 int ps_optchange(int v);
 
 // Accessors of the current printer parameters.
 int PrSetMethod(const char* name);
 const char* PrGetMethod();
-const char* PrGetPrinterType();
-int PrSetCommand(const char* s);
-int PrSetLaserJetCommand(const char* s);
-int PrSetPostScriptCommand(const char* s);
 const char* PrGetLaserJetCommand();
 const char* PrGetPostScriptCommand();
-int PrSetOutputFilename(const char* s);
-int PrSetOutputTempfilename(const char* s);
 const char* PrGetOutputFilename();
 const char* PrGetOutputTempfilename();
-int PrSetLandscapeMode();
-int PrSetPortraitMode();
-int PrSetLandscapeFlag(int v);
 int PrGetLandscapeMode();
-int PrSetOneOutputFile();
-int PrSetTempOutputFiles();
-int PrSetOnefileFlag(int v);
 int PrGetOnefile();
-int PrSetPrintFiles();
-int PrSetDontPrintFiles();
-int PrSetPrintFilesFlag(int v);
 int PrGetPrintFiles();
-int PrSetMaximize();
-int PrSetDontMaximize();
-int PrSetMaximizeFlag(int v);
-int PrGetMaximize();
-int PrSetRasters(int v);
 int PrGetRasters();
-int PrSetPapersize(const char* name);
 const char* PrGetPapersize();
-int PrSetPrintgraphFlag(int v);
 int PrGetPrintgraphFlag();
-int PrSetEjectOp(int v);
 int PrGetEjectOp();
 
 // Option string and the single save slot.
@@ -74,9 +56,5 @@ int pparms(const char* options);
 void save_pparms();
 void restore_pparms();
 void print_pparms();
-
-// The printgraph request.
-int zsavez(const char* options);
-void to_printer(const char* options);
 
 }  // namespace vx

@@ -12,12 +12,13 @@
 #include <exception>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "regis/input.h"
 #include "regis/regis.h"
 #include "regis/sequences.h"
 #include "regis/terminal.h"
-#include "regis/units.h"
 
 namespace vx {
 
@@ -159,10 +160,9 @@ void typed_position(int& ix, int& iy, int& key) {
   float fx = 0.0f;
   float fy = 0.0f;
   key = scan_typed(line.data(), fx, fy) == 2 ? 0 : -1;
-  ix = trunc_to_int(static_cast<double>(bgrp(bg_x_offset)) +
-                 static_cast<double>(bgrp(bg_x_scale)) * static_cast<double>(fx));
-  iy = trunc_to_int(static_cast<double>(bgrp(bg_y_offset)) +
-                 static_cast<double>(bgrp(bg_y_scale)) * static_cast<double>(fy));
+  const Transform t = Transform::current();
+  ix = t.truncated_x(fx);
+  iy = t.truncated_y(fy);
 }
 
 }  // namespace
@@ -185,8 +185,7 @@ int zquxyznw(int& ix, int& iy, int& key) {
 }
 
 void zrdpnz(std::span<float> x, std::span<float> y, int& count, int nmax) {
-  const long limit = std::min<long>({static_cast<long>(nmax), static_cast<long>(x.size()),
-                                     static_cast<long>(y.size())});
+  const long limit = count_within(nmax, {x.size(), y.size()});
   count = 0;
   for (long i = 0; i < limit; ++i) {
     int ix = 0;
@@ -194,10 +193,9 @@ void zrdpnz(std::span<float> x, std::span<float> y, int& count, int nmax) {
     int key = 0;
     zquxyz(ix, iy, key);
     if (key < 0) break;
-    x[static_cast<std::size_t>(i)] =
-        (static_cast<float>(ix) - bgrp(bg_x_offset)) / bgrp(bg_x_scale);
-    y[static_cast<std::size_t>(i)] =
-        (static_cast<float>(iy) - bgrp(bg_y_offset)) / bgrp(bg_y_scale);
+    const Transform t = Transform::current();
+    x[static_cast<std::size_t>(i)] = t.user_x_single(static_cast<float>(ix));
+    y[static_cast<std::size_t>(i)] = t.user_y_single(static_cast<float>(iy));
     count = static_cast<int>(i + 1);
   }
   zflshz();

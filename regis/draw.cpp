@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
+#include "core/counts.h"
 #include "core/diag.h"
 #include "regis/regis.h"
 #include "regis/sequences.h"
 #include "regis/terminal.h"
-#include "regis/units.h"
 
 namespace vx {
 
@@ -88,14 +89,14 @@ void zptchz(char ch, float angle) {
 void zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   // A polygon needs a first vertex to move to; a count beyond the arrays
   // stops at their end.
-  const long count = std::min<long>({static_cast<long>(n), static_cast<long>(x.size()),
-                                     static_cast<long>(y.size())});
+  const int count = count_within(n, {x.size(), y.size()});
   if (count < 1) return;
   std::vector<int> ix = alloc_array<int>(count);
   std::vector<int> iy = alloc_array<int>(count);
+  const Transform map = Transform::current();
   for (long i = 0; i < count; ++i) {
-    ix[static_cast<std::size_t>(i)] = device_x(x[static_cast<std::size_t>(i)]);
-    iy[static_cast<std::size_t>(i)] = device_y(y[static_cast<std::size_t>(i)]);
+    ix[static_cast<std::size_t>(i)] = map.rounded_x(x[static_cast<std::size_t>(i)]);
+    iy[static_cast<std::size_t>(i)] = map.rounded_y(y[static_cast<std::size_t>(i)]);
   }
 
   TermText t;

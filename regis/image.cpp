@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/bgrp.h"
+#include "core/transform.h"
+#include "core/counts.h"
 #include "graphics/image_runs.h"
 #include "regis/image.h"
 #include "regis/regis.h"
@@ -13,25 +15,17 @@ namespace vx {
 namespace {
 
 // The number of levels an image is divided into.
-struct ImageState {
-  int n_colors = 6;
-};
-ImageState image_state;
+constexpr int kImageLevels = 6;
 
 }  // namespace
 
-void setncl(int n) { image_state.n_colors = n; }
-
 void fillrect(int x0, int y0, int x1, int y1) {
   // Back to host coordinates; the 0.5 cancels the rounding of zpolyz.
-  const double xoff = bgrp(bg_x_offset);
-  const double xscale = bgrp(bg_x_scale);
-  const double yoff = bgrp(bg_y_offset);
-  const double yscale = bgrp(bg_y_scale);
-  const auto xa = static_cast<float>((x0 - 0.5 - xoff) / xscale);
-  const auto xb = static_cast<float>((x1 - 0.5 - xoff) / xscale);
-  const auto ya = static_cast<float>((y0 - 0.5 - yoff) / yscale);
-  const auto yb = static_cast<float>((y1 - 0.5 - yoff) / yscale);
+  const Transform t = Transform::current();
+  const auto xa = static_cast<float>(t.user_x(x0 - 0.5));
+  const auto xb = static_cast<float>(t.user_x(x1 - 0.5));
+  const auto ya = static_cast<float>(t.user_y(y0 - 0.5));
+  const auto yb = static_cast<float>(t.user_y(y1 - 0.5));
   const std::array<float, 4> xs{xa, xa, xb, xb};
   const std::array<float, 4> ys{ya, yb, yb, ya};
   zpolyz(xs, ys, 4);
@@ -39,17 +33,22 @@ void fillrect(int x0, int y0, int x1, int y1) {
 
 void zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z, int nx,
             int ny, int nz, float zlow, float zhigh, float missing) {
+  zimagz({x, y, z, nx, ny, nz, zlow, zhigh, missing});
+}
+
+void zimagz(const ImageView& image) {
+  const auto& [x, y, z, nx, ny, nz, zlow, zhigh, missing] = image;
   // The grid needs its boundaries; counts beyond the arrays sent are refused
   // and only the values present are painted.
   if (nx < 1 || ny < 1 || static_cast<std::size_t>(nx) > x.size() ||
       static_cast<std::size_t>(ny) > y.size()) {
     return;
   }
-  const ImageRange range = image_range(zlow, zhigh, image_state.n_colors);
+  const ImageRange range = image_range(zlow, zhigh, kImageLevels);
   const float saved_colour = bgrp(bg_colour);
   const std::vector<int> bx = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
   const std::vector<int> by = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));
-  const std::size_t nvalues = std::min(static_cast<std::size_t>(std::max(nz, 0)), z.size());
+  const auto nvalues = static_cast<std::size_t>(count_within(nz, {z.size()}));
 
   for_each_image_run(z.first(nvalues), nx, ny, range, missing, [&](const ImageRun& run) {
     bgrp(bg_colour) = static_cast<float>(run.level);

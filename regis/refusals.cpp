@@ -1,6 +1,6 @@
 // Requests the terminal cannot serve: colour maps, brushing and spinning.
 #include "core/diag.h"
-#include "dpylist/entries.h"
+#include "records/entries.h"
 #include "regis/image.h"
 
 namespace vx {

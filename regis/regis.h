@@ -15,6 +15,8 @@ struct Vt125Common {
 extern Vt125Common vt125com;
 
 void zparmz(std::span<const float> p, int n);
+// Device initialisation: the terminal's set-up, then the library defaults.
+void pbegnz(std::span<const float> list, int n);
 void ivt125();
 void ivt240();
 void zseekz(int ix, int iy);
@@ -22,6 +24,13 @@ void zlinez(int ix, int iy);
 void zptchz(char ch, float angle);
 void zflshz();
 void zpolyz(std::span<const float> x, std::span<const float> y, int n);
+// The library's drawing requests on the terminal (regis/device.cpp).
+void zlinsz(std::span<const float> x, std::span<const float> y, int n);
+void zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
+            std::span<const float> y1, int n);
+void zpntsz(std::span<const float> x, std::span<const float> y, int n);
+void ztextz(float x, float y, const char* text, int n, float adj);
+void dmarkz(std::span<const float> x, std::span<const float> y, int n, int s);
 void zejecz();
 void zwrapz();
 void zsmodz(char mode);

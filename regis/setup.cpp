@@ -1,10 +1,12 @@
 // Device set-up from the host's device parameters and the terminal's screen
 // addressing; the small queries and hooks of the device contract.
 #include "core/bgrp.h"
+#include "core/transform.h"
+#include "graphics/graphics.h"
 #include "regis/regis.h"
 #include "regis/sequences.h"
 #include "regis/terminal.h"
-#include "regis/units.h"
+#include "runtime/encode.h"
 
 namespace vx {
 
@@ -59,6 +61,12 @@ void zparmz(std::span<const float> p, int n) {
   } else {
     ivt240();
   }
+}
+
+void pbegnz(std::span<const float> list, int n) {
+  zparmz(list, n);
+  defltz();
+  encoder_reset();
 }
 
 // Standard error carries no stdio buffer here: the terminal writer sends

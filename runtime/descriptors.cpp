@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -14,18 +13,6 @@ namespace vx {
 namespace {
 
 constexpr mode_t kCreateMode = 0775;
-
-int item_size(int type) { return type == 5 ? 1 : 4; }
-
-// Bytes for count items, never more whole items than the buffer holds.
-std::size_t transfer_bytes(std::size_t buffer_bytes, int count, int size) {
-  const std::size_t fits = buffer_bytes / static_cast<std::size_t>(size);
-  return std::min(static_cast<std::size_t>(count), fits) * static_cast<std::size_t>(size);
-}
-
-int items_moved(ssize_t bytes, int size) {
-  return bytes < 0 ? -1 : static_cast<int>(bytes / size);
-}
 
 // A fresh file in the current directory, created exclusively so that no
 // other file can be put in its place between choosing the name and opening
@@ -84,28 +71,6 @@ int cseek(int unit, int offset, int whence) {
   return static_cast<int>(::lseek(unit, offset, how));
 }
 
-void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result) {
-  const int size = item_size(type);
-  if (count < 0) {
-    result = -1;
-    return;
-  }
-  result = items_moved(::read(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
-}
-
-void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result) {
-  cread(unit, buffer, count, type, result);
-}
-
-void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result) {
-  const int size = item_size(type);
-  if (count < 0) {
-    result = -1;
-    return;
-  }
-  result = items_moved(::write(unit, buffer.data(), transfer_bytes(buffer.size(), count, size)), size);
-}
-
 int write_whole(int unit, std::string_view bytes, std::size_t& done) {
   done = 0;
   while (done < bytes.size()) {
@@ -119,7 +84,5 @@ int write_whole(int unit, std::string_view bytes, std::size_t& done) {
 }
 
 void cclose(int unit) { ::close(unit); }
-
-void sclose(int unit) { ::close(unit); }
 
 }  // namespace vx

@@ -26,10 +26,6 @@ void zrrepz(float value, int& nint, int& ndec, int& nsig);
 void zpowrz(float value, float& mantissa, int& exponent);
 void prtfil(int unit);
 void ptline(int unit, const char* text, int n);
-void lfill(int value, std::span<int> array, int n);
-void concat(char* dst, int dpos, const char* src, int spos, int n);
-char jgetch(const char* s, int pos);
-void jputch(char* s, int pos, char c);
 
 // Convenience: append a value in free format.
 inline void enc_int(int v) { enci00(v, kFreeFormat); }

@@ -115,12 +115,6 @@ void gtinbf() {
   gtline(decbfl.unit, decbfc, decbfl.status);
 }
 
-void begfld() { find_field(); }
-
-void getfld() {
-  if (find_field()) skip_field();
-}
-
 void decs00(int flag, char* variable, int n) {
   const int room = std::max(n, 0);
   if (!find_field()) {

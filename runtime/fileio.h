@@ -29,17 +29,10 @@ int sopen(const char* name, int mode);
 void aclose(int unit, int flag);
 // Moves the position (whence 0 start, 1 current, 2 end); the new offset.
 int cseek(int unit, int offset, int whence);
-// count items of 1 byte (type 5) or 4 bytes (any other type), in one call;
-// result is the number of whole items moved, or -1 on failure.  Never more
-// than the buffer holds.
-void cread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
-void ccread(int unit, std::span<std::byte> buffer, int count, int type, int& result);
-void cwrite(int unit, std::span<const std::byte> buffer, int count, int type, int& result);
 // Writes all of bytes, repeating for the part a call did not take; done
 // counts the bytes written.  0 when all were written, else the reason.
 int write_whole(int unit, std::string_view bytes, std::size_t& done);
 void cclose(int unit);
-void sclose(int unit);
 
 // ---- line input and decoding ----
 
@@ -71,15 +64,10 @@ void gtline(int unit, std::span<char> buffer, int& status);
 void gtlin2(int unit, std::span<char> buffer, int position, int& status);
 // Next line of the decoding unit into decbfc, position 1.
 void gtinbf();
-// To the start of the next field; past the end of the current field.
-void begfld();
-void getfld();
 // Decodes the next field as a string into variable (n characters): flag 0
 // copies the first n characters and pads with blanks, flag not 0 copies the
 // string and its zero byte.
 void decs00(int flag, char* variable, int n);
-// Characters before the first zero byte, at most 511.
-int islenz(const char* text);
 
 // Reports a decoding error: in strict mode on standard error with the input
 // line and a marker under the field, then the request is aborted; in lenient

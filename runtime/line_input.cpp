@@ -57,10 +57,4 @@ void gtlin2(int unit, std::span<char> buffer, int position, int& status) {
 
 void gtline(int unit, std::span<char> buffer, int& status) { gtlin2(unit, buffer, 1, status); }
 
-int islenz(const char* text) {
-  int n = 0;
-  while (n < kDecodeColumns - 1 && text[n] != '\0') ++n;
-  return n;
-}
-
 }  // namespace vx

@@ -89,7 +89,8 @@ TEST_F(DisplayListTest, RecordersCopyArgumentsExactly) {
   dlinsz({}, {}, 0);
   dtextz(0.25f, 0.75f, "abc", 3, 0.5f);
   const std::vector<float> z{7, 8};
-  dimagz(x, y, z, 3, 2, 2, 0.0f, 1.0f, -9.0f);
+  dimagz({.x = x, .y = y, .z = z, .nx = 3, .ny = 2, .nz = 2, .zlow = 0.0f, .zhigh = 1.0f,
+          .missing = -9.0f});
 
   EXPECT_EQ(types(), (std::vector<int>{DL_LINES, DL_LINES, DL_TEXT, DL_IMAGE}));
   auto it = get_displaylist()->entries.begin();
@@ -140,7 +141,8 @@ struct SpinFixture {
 
 TEST_F(DisplayListTest, SpinRecordSignExtendsAxisAndOwnsZeroPlot) {
   SpinFixture f;
-  SpinEntry& spin = dspinz(f.data, 2, 3, 6, f.col_offsets, f.col_text, '\xff', f.sel, 1);
+  SpinEntry& spin = dspinz({.data = f.data, .nr = 2, .nc = 3, .clen = 6, .col_offsets = f.col_offsets,
+                            .col_text = f.col_text, .axis = '\xff', .sel = f.sel, .flag = 1});
   ASSERT_EQ(types(), std::vector<int>{DL_SPIN});
   EXPECT_EQ(&spin, std::get<std::unique_ptr<SpinEntry>>(get_displaylist()->entries.back().payload).get());
   EXPECT_EQ(*spin.axis, -1);
@@ -167,8 +169,10 @@ TEST_F(DisplayListTest, SpinRecordSignExtendsAxisAndOwnsZeroPlot) {
 TEST_F(DisplayListTest, BrushRecordCopiesEveryField) {
   SpinFixture f;
   f.work = {3, 4};
-  BrushEntry& b = dbrshz(f.data, 2, 3, 11, 12, 6, 4, f.col_offsets, f.col_text, f.row_offsets,
-                         f.row_text, f.work, f.sel, 0, 1);
+  BrushEntry& b = dbrshz({.data = f.data, .nr = 2, .nc = 3, .bp1 = 11, .bp2 = 12, .clen = 6,
+                          .rlen = 4, .col_offsets = f.col_offsets, .col_text = f.col_text,
+                          .row_offsets = f.row_offsets, .row_text = f.row_text, .work = f.work,
+                          .sel = f.sel, .sel_count = 0, .flag = 1});
   EXPECT_EQ(b.data, f.data);
   EXPECT_EQ(std::vector<int>({*b.nr, *b.nc, *b.bp1, *b.bp2, *b.clen, *b.rlen, *b.sel_count, *b.flag}),
             (std::vector<int>{2, 3, 11, 12, 6, 4, 0, 1}));
@@ -179,73 +183,6 @@ TEST_F(DisplayListTest, BrushRecordCopiesEveryField) {
   EXPECT_EQ(b.sel, f.sel);
   EXPECT_EQ(b.plot.nr, b.nr.get());
   EXPECT_EQ(b.plot.values.size(), 6u);
-}
-
-TEST_F(DisplayListTest, CopyDuplicatesEntriesAndClearsRequestCells) {
-  SpinFixture f;
-  dtextz(1, 2, "abc", 3, 0);
-  SpinEntry& spin = dspinz(f.data, 2, 3, 6, f.col_offsets, f.col_text, 'x', f.sel, 1);
-  *spin.plot.c3 = 7;
-  spin.plot.values[4] = 9;
-  (*spin.plot.matrix[2])[1] = 4;
-  BrushEntry& brush = dbrshz(f.data, 2, 3, 11, 12, 6, 4, f.col_offsets, f.col_text,
-                             f.row_offsets, f.row_text, f.work, f.sel, 1, 1);
-  *brush.plot.c8 = 3;
-  get_displaylist()->entries.push_back(DisplayEntry{ForeignEntry{42}});
-
-  ::testing::internal::CaptureStderr();
-  auto copy = copy_displaylist(get_displaylist());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unknown type in copy_displaylist.\n");
-  ASSERT_NE(copy, nullptr);
-  ASSERT_EQ(copy->entries.size(), 4u);
-  auto it = copy->entries.begin();
-
-  const auto& text = std::get<TextEntry>(it->payload);
-  EXPECT_EQ(std::string(text.text.begin(), text.text.end()), "abc");  // no zero byte
-  EXPECT_EQ(text.n, 3);
-
-  const SpinEntry& s = *std::get<std::unique_ptr<SpinEntry>>((++it)->payload);
-  EXPECT_EQ(*spin.axis, 120);
-  EXPECT_EQ(*s.axis, 0);
-  EXPECT_EQ(*s.flag, 0);
-  EXPECT_EQ(*s.nr, 2);
-  EXPECT_EQ(*s.nc, 3);
-  EXPECT_EQ(*s.clen, 6);
-  EXPECT_EQ(s.data, spin.data);
-  EXPECT_EQ(s.col_offsets, spin.col_offsets);
-  EXPECT_EQ(s.col_text, spin.col_text);
-  EXPECT_EQ(s.sel, spin.sel);
-  EXPECT_EQ(*s.plot.c3, 7);
-  EXPECT_EQ(s.plot.values, spin.plot.values);
-  EXPECT_EQ((*s.plot.matrix[2])[1], 4);
-  EXPECT_EQ(s.plot.nr, s.nr.get());  // the copy refers to its own cells
-  EXPECT_NE(s.nr.get(), spin.nr.get());
-
-  const BrushEntry& b = *std::get<std::unique_ptr<BrushEntry>>((++it)->payload);
-  EXPECT_EQ(*b.flag, 0);
-  EXPECT_EQ(*b.sel_count, 1);
-  EXPECT_EQ(*b.bp2, 12);
-  EXPECT_EQ(b.row_text, brush.row_text);
-  EXPECT_EQ(b.work2, brush.work2);
-  EXPECT_EQ(*b.plot.c8, 3);
-  EXPECT_EQ(b.plot.nc, b.nc.get());
-
-  EXPECT_EQ((++it)->type(), 42);
-
-  // The source list is unaffected; releasing it reports the unknown entry.
-  ::testing::internal::CaptureStderr();
-  delete_displaylist(set_displaylist(std::move(copy)));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unkown type in freeentry (42).\n");
-  EXPECT_EQ(get_displaylist()->entries.size(), 4u);
-  ::testing::internal::CaptureStderr();
-  delete_displaylist(set_displaylist(nullptr));
-  ::testing::internal::GetCapturedStderr();
-}
-
-TEST_F(DisplayListTest, CopyOfNoListOrEmptyListIsNone) {
-  EXPECT_EQ(copy_displaylist(nullptr), nullptr);
-  DisplayList empty;
-  EXPECT_EQ(copy_displaylist(&empty), nullptr);
 }
 
 TEST_F(DisplayListTest, SettingNoListSetsAsideAndNextRecordingStartsAnew) {

@@ -177,7 +177,6 @@ std::string only_file(const std::string& dir) {
 vxhost::DriverOptions printgraph_options(const std::string& dir) {
   vxhost::DriverOptions o = vxtest::driver_options();
   o.working_dir = dir;
-  o.env_set.push_back("VX_POSTSCRIPT_PRINT_COMMAND=true");
   return o;
 }
 

@@ -5,14 +5,16 @@
 
 #include "core/bgrp.h"
 #include "core/diag.h"
+#include "core/null_device.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
-#include "dpylist/refresh.h"
+#include "dpylist/replay.h"
+#include "server/printgraph.h"
 
 namespace vx {
 namespace {
 
-// What the fake targets saw: one line per call, with the elements of the
+// What the recording devices saw: one line per call, with the elements of the
 // block that tell which parameters were in force.
 struct Trace {
   std::vector<std::string> calls;
@@ -29,59 +31,48 @@ void note(const std::string& what) {
                         " b150=" + std::to_string(static_cast<int>(bgrp(150))));
 }
 
-void fake_lines(std::span<const float>, std::span<const float>, int n) {
-  if (trace.throw_on_lines) throw RequestExit{'A'};
-  note("lines" + std::to_string(n));
-}
-void fake_polygon(std::span<const float>, std::span<const float>, int) { note("polygon"); }
-void fake_points(std::span<const float>, std::span<const float>, int) { note("points"); }
-void fake_segments(std::span<const float>, std::span<const float>, std::span<const float>,
-                   std::span<const float>, int) {
-  note("segments");
-}
-void fake_text(float, float, const char* text, int n, float) {
-  note("text " + std::string(text, static_cast<std::size_t>(n)));
-}
-void fake_image(std::span<const float>, std::span<const float>, std::span<const float>, int, int,
-                int, float, float, float) {
-  note("image");
-}
-
-const TerminalTarget fake_terminal = {
-    [] { note("eject"); },
-    [] { note("flush"); },
-    [] { return trace.exposures_left-- == 0 ? 1 : 0; },
-    fake_lines,
-    fake_polygon,
-    fake_points,
-    fake_segments,
-    fake_text,
-    fake_image,
-    [](BrushEntry&, const int& mode) { note("brush mode " + std::to_string(mode)); },
-    [](SpinEntry&, const int& mode) { note("spin mode " + std::to_string(mode)); },
+// The screen: every call noted.
+class RecordingDevice : public Device {
+ public:
+  DevicePolicy policy() const override { return {}; }
+  void seek(DevicePoint) override { note("seek"); }
+  void line(DevicePoint) override { note("line"); }
+  void character(char, float) override { note("character"); }
+  void flush() override { note("flush"); }
+  void lines(const PathView& p) override {
+    if (trace.throw_on_lines) throw RequestExit{'A'};
+    note("lines" + std::to_string(p.n));
+  }
+  void segments(const SegmentsView&) override { note("segments"); }
+  void points(const PathView&) override { note("points"); }
+  void polygon(const PathView&) override { note("polygon"); }
+  void text(const TextView& t) override {
+    note("text " + std::string(t.text, static_cast<std::size_t>(t.n)));
+  }
+  void image(const ImageView&) override { note("image"); }
+  void brush(BrushEntry&, int mode) override { note("brush mode " + std::to_string(mode)); }
+  void spin(SpinEntry&, int mode) override { note("spin mode " + std::to_string(mode)); }
+  void new_frame() override { note("eject"); }
+  void wrap_up() override { note("wrap"); }
+  bool newly_exposed() override { return trace.exposures_left-- == 0; }
 };
 
-const PrinterBackend fake_printer = {
-    [](const float* params, int n) {
-      for (int i = 0; i < n; ++i) g_bgrp[static_cast<std::size_t>(i)] = params[i];
-      note("init" + std::to_string(n));
-      return trace.init_result;
-    },
-    fake_lines,
-    fake_polygon,
-    fake_points,
-    fake_segments,
-    fake_text,
-    [](std::span<const float> pairs, int n) {
-      amdiff(pairs, n);
-      note("amdiff");
-    },
-    [] { note("brush"); },
-    [] { note("spin"); },
-    fake_image,
-    [] { note("flush"); },
-    [] { note("wrap"); },
+// A printer also notes the pages it begins and the parameter changes.
+class RecordingPrinter final : public RecordingDevice {
+ public:
+  void change_parameters(std::span<const float> pairs, int n) override {
+    amdiff(pairs, n);
+    note("amdiff");
+  }
+  bool begin_page(std::span<const float> block, int n) override {
+    for (int i = 0; i < n; ++i) g_bgrp[static_cast<std::size_t>(i)] = block[static_cast<std::size_t>(i)];
+    note("init" + std::to_string(n));
+    return trace.init_result != 0;
+  }
 };
+
+RecordingDevice fake_terminal;
+RecordingPrinter fake_printer;
 
 class ReplayTest : public ::testing::Test {
  protected:
@@ -110,8 +101,9 @@ class ReplayTest : public ::testing::Test {
     dtextz(0, 0, "hi", 2, 0);
     const std::vector<float> one{1};
     const std::vector<int> ione{0};
-    dspinz(one, 1, 1, 0, ione, {}, 'x', ione, 1);
-    dbrshz(one, 1, 1, 0, 0, 0, 0, ione, {}, ione, {}, ione, ione, 0, 1);
+    dspinz({.data = one, .nr = 1, .nc = 1, .col_offsets = ione, .axis = 'x', .sel = ione, .flag = 1});
+    dbrshz({.data = one, .nr = 1, .nc = 1, .col_offsets = ione, .row_offsets = ione, .work = ione,
+            .sel = ione, .flag = 1});
   }
 
   std::array<float, kBgrpSize> live_{};
@@ -179,14 +171,14 @@ TEST_F(ReplayTest, AbortedRedrawStillRestoresTheBlock) {
 
 TEST_F(ReplayTest, PrinterReplayDispatchesInOrderThenFlushesAndWraps) {
   record_page();
-  EXPECT_EQ(replay_to_printer(fake_printer), 1);
+  EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 1);
   EXPECT_EQ(trace.calls, (std::vector<std::string>{
                              "init130 b8=1 b96=1096 b1=1001 b150=150",
                              "lines2 b8=1 b96=1096 b1=1001 b150=150",
                              "amdiff b8=2 b96=1096 b1=1001 b150=150",
                              "text hi b8=2 b96=-1 b1=1001 b150=150",
-                             "spin b8=2 b96=-1 b1=1001 b150=150",
-                             "brush b8=2 b96=-1 b1=1001 b150=150",
+                             "spin mode 2 b8=2 b96=-1 b1=1001 b150=150",
+                             "brush mode 2 b8=2 b96=-1 b1=1001 b150=150",
                              "flush b8=2 b96=-1 b1=1001 b150=150",
                              "wrap b8=2 b96=-1 b1=1001 b150=150",
                          }));
@@ -196,16 +188,17 @@ TEST_F(ReplayTest, PrinterReplayDispatchesInOrderThenFlushesAndWraps) {
 TEST_F(ReplayTest, RefusedPageStopsThePrinterReplay) {
   record_page();
   trace.init_result = 0;
-  EXPECT_EQ(replay_to_printer(fake_printer), 0);
+  EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 0);
   ASSERT_EQ(trace.calls.size(), 1u);
   EXPECT_EQ(trace.calls[0].substr(0, 7), "init130");
   EXPECT_EQ(g_bgrp, live_);
 }
 
 TEST_F(ReplayTest, PrinterReplayWithoutListWritesNothing) {
-  EXPECT_EQ(replay_to_printer(fake_printer), 0);
+  EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 0);
   EXPECT_EQ(to_postscript(), 0);
   EXPECT_EQ(to_laserjet(), 0);
+  EXPECT_EQ(refresh_display(), 0);
   EXPECT_TRUE(trace.calls.empty());
 }
 

@@ -22,6 +22,7 @@
 #include "printer/printer.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
+#include "server/backends.h"
 #include "tests/fuzz/quiet_stderr.h"
 
 namespace vxfuzz {
@@ -36,12 +37,12 @@ inline void run_pparms(const std::uint8_t* data, std::size_t size) {
   vx::g_reply_fd = g_quiet.null_fd;
   const std::string options(as_text(data, size));
   *vx::g_printer = vx::CurrentPrinterParameters{};
+  vx::install_driver_backends();
   try {
     vx::save_pparms();
     vx::pparms(options.c_str());
     // Everything read back must still be a terminated field.
     (void)vx::PrGetMethod();
-    (void)vx::PrGetPrinterType();
     (void)vx::PrGetPostScriptCommand();
     (void)vx::PrGetLaserJetCommand();
     (void)vx::PrGetOutputFilename();
@@ -80,11 +81,7 @@ inline void run_decode(const std::uint8_t* data, std::size_t size) {
   // Each call consumes a field or a line; the bound only guards the loop.
   for (std::size_t calls = 0; calls <= size + 1; ++calls) {
     try {
-      switch (calls % 3) {
-        case 0: vx::decs00(flag, variable, width); break;
-        case 1: vx::begfld(); break;
-        default: vx::getfld(); break;
-      }
+      vx::decs00(flag, variable, width);
     } catch (const vx::RequestExit&) {
       // Strict decoding aborts on an error; lenient decoding clears it here.
       vx::decbfl.error_pending = 0;

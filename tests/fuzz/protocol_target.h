@@ -43,14 +43,14 @@
 #include <string>
 
 #include "core/bgrp.h"
-#include "core/command_loop.h"
 #include "core/diag.h"
 #include "core/interrupt.h"
 #include "core/pipe.h"
+#include "core/saved_params.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
-#include "dpylist/refresh.h"
+#include "dpylist/replay.h"
 #include "laserjet/discard.h"
 #include "postscript/discard.h"
 #include "printer/params.h"
@@ -58,6 +58,7 @@
 #include "regis/regis.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
+#include "server/command_loop.h"
 #include "tests/fuzz/failing_alloc.h"
 
 extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* fd);

@@ -1,11 +1,12 @@
-// The plotting-symbol rule, observed through recording outline and fill
-// routines.
+// The plotting-symbol rule, observed through a device that records the
+// outlines and fills.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/bgrp.h"
-#include "graphics/symbols.h"
+#include "core/null_device.h"
+#include "graphics/draw.h"
 #include "graphics/terminal_block.h"
 
 namespace vx {
@@ -18,24 +19,26 @@ struct Stroke {
 
 std::vector<Stroke> g_strokes;
 
-void record(bool filled, std::span<const float> x, std::span<const float> y, int n) {
-  ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
-  ASSERT_EQ(y.size(), static_cast<std::size_t>(n));
-  g_strokes.push_back({filled, {x.begin(), x.end()}, {y.begin(), y.end()}});
-}
-void record_outline(std::span<const float> x, std::span<const float> y, int n) {
-  record(false, x, y, n);
-}
-void record_fill(std::span<const float> x, std::span<const float> y, int n) {
-  record(true, x, y, n);
-}
+// Every outline and fill the symbol rule asks for.
+class StrokeDevice final : public NullDevice {
+ public:
+  void lines(const PathView& p) override { record(false, p); }
+  void polygon(const PathView& p) override { record(true, p); }
+
+ private:
+  static void record(bool filled, const PathView& p) {
+    ASSERT_EQ(p.x.size(), static_cast<std::size_t>(p.n));
+    ASSERT_EQ(p.y.size(), static_cast<std::size_t>(p.n));
+    g_strokes.push_back({filled, {p.x.begin(), p.x.end()}, {p.y.begin(), p.y.end()}});
+  }
+};
 
 constexpr float kDefaultSize = 0.06f;
 
 std::vector<Stroke> draw(int symbol, std::vector<float> x, std::vector<float> y) {
   g_strokes.clear();
-  mark_symbols(x, y, static_cast<int>(x.size()), symbol,
-               SymbolRoutines{record_outline, record_fill, kDefaultSize});
+  StrokeDevice dev;
+  mark_symbols(dev, {x, y, static_cast<int>(x.size())}, symbol, {kDefaultSize, false});
   return g_strokes;
 }
 

@@ -26,6 +26,27 @@ class LaserJetJob : public LaserJetPage {
   }
 };
 
+// The printable area of each size the printer knows, in both orientations,
+// after the margins; any other code prints on letter.
+TEST(PageGeometry, KnownSizesAndLetterForTheRest) {
+  struct Case {
+    int code;
+    bool landscape;
+    vx::PageGeometry want;
+  };
+  for (const Case& c : {Case{2, false, {60, 2397, 3237, 0}}, Case{2, true, {50, 3180, 2447, 3}},
+                        Case{3, false, {60, 2397, 4137, 0}}, Case{3, true, {50, 4080, 2447, 3}},
+                        Case{26, false, {60, 2335, 3446, 0}}, Case{26, true, {50, 3389, 2385, 3}},
+                        Case{81, false, {60, 2397, 3237, 0}}, Case{4, true, {50, 3180, 2447, 3}}}) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << (c.landscape ? " landscape" : " portrait"));
+    const vx::PageGeometry g = vx::page_geometry(c.code, c.landscape);
+    EXPECT_EQ(g.top, c.want.top);
+    EXPECT_EQ(g.width, c.want.width);
+    EXPECT_EQ(g.height, c.want.height);
+    EXPECT_EQ(g.offset, c.want.offset);
+  }
+}
+
 TEST(LaserJetGeometry, ResolutionIsBroughtToASupportedValue) {
   const int cases[][2] = {{1000, 300}, {300, 300}, {299, 150}, {200, 150}, {150, 150}, {100, 100},
                           {99, 75},    {75, 75},   {1, 75},    {-1, 75}};

@@ -113,8 +113,7 @@ TEST_F(EnvironmentTest, PrintCommandsAreTakenAsGivenUnlessEmpty) {
     const char* variable;
     const char* (*read)();
   };
-  for (const Case& c : {Case{"VX_POSTSCRIPT_PRINT_COMMAND", env_postscript_print_command},
-                        Case{"VX_LASERJET_PRINT_COMMAND", env_laserjet_print_command}}) {
+  for (const Case& c : {Case{"VX_LASERJET_PRINT_COMMAND", env_laserjet_print_command}}) {
     SCOPED_TRACE(c.variable);
     env_.set(c.variable, "lp -d 'office 2' -o raw");
     ASSERT_NE(c.read(), nullptr);
@@ -124,9 +123,6 @@ TEST_F(EnvironmentTest, PrintCommandsAreTakenAsGivenUnlessEmpty) {
     env_.unset(c.variable);
     EXPECT_EQ(c.read(), nullptr);
   }
-  // Each reads only its own variable.
-  env_.set("VX_POSTSCRIPT_PRINT_COMMAND", "psprint");
-  EXPECT_EQ(env_laserjet_print_command(), nullptr);
 }
 
 }  // namespace

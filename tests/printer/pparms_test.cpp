@@ -165,15 +165,15 @@ TEST_F(PparmsTest, SaveAndRestoreOneSlot) {
 
   // Saves do not nest: the second save replaces the first.
   save_pparms();
-  ASSERT_EQ(PrSetOutputFilename("second.ps"), 1);
+  g_printer->file = "second.ps";
   const CurrentPrinterParameters second = *g_printer;
   save_pparms();
-  ASSERT_EQ(PrSetOutputFilename("third.ps"), 1);
+  g_printer->file = "third.ps";
   restore_pparms();
   expect_same(*g_printer, second);
 
   // With the slot released, a restore has nothing to put back.
-  ASSERT_EQ(PrSetOutputFilename("fourth.ps"), 1);
+  g_printer->file = "fourth.ps";
   restore_pparms();
   EXPECT_EQ(g_printer->file, "fourth.ps");
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "printer/params.h"
+#include "server/backends.h"
 
 namespace vx::printer_test {
 
@@ -93,6 +94,7 @@ class StderrCapture {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    vx::install_driver_backends();
     saved_printer_ = *g_printer;
     *g_printer = CurrentPrinterParameters{};
     reset_ps_par();

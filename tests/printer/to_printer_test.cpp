@@ -5,6 +5,7 @@
 #include "printer/params.h"
 #include "printer/printer.h"
 #include "printer_fixture.h"
+#include "server/printgraph.h"
 
 namespace vx {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 using ToPrinterTest = printer_test::PrinterTest;
 
 TEST_F(ToPrinterTest, UnprintableMethodIsReportedAndTheSettingsComeBack) {
-  ASSERT_EQ(PrSetOutputFilename("before.ps"), 1);
-  ASSERT_EQ(PrSetRasters(100), 1);
+  g_printer->file = "before.ps";
+  g_printer->rasters = 100;
   printer_test::StderrCapture err;
   to_printer("1 1 1 300 1 0 8500 11000 ghostview 'lp -x' other.ps 'pg###' A4");
   EXPECT_EQ(err.text(), "Cannot use printgraph method \"ghostview\".\n");

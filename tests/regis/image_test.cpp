@@ -6,7 +6,7 @@
 
 #include "capture.h"
 #include "core/bgrp.h"
-#include "dpylist/entries.h"
+#include "records/entries.h"
 #include "regis/image.h"
 #include "regis/regis.h"
 
@@ -63,16 +63,6 @@ TEST_F(ZimagzTest, ConstantImageUsesTheMiddleLevel) {
   StderrCapture err;
   zimagz(x_, y_, z, 3, 3, 4, 5.0f, 5.0f, -9.0f);  // level 3 everywhere
   EXPECT_EQ(err.text(), rect(0, 5, 20, 15, "W(S'-')") + rect(0, 15, 20, 25, "W(S'-')") + kEsc +
-                            "PpP[0,5]");
-}
-
-TEST_F(ZimagzTest, NColorsSetsTheNumberOfLevels) {
-  setncl(3);
-  const std::vector<float> z{0.0f, 10.0f};
-  StderrCapture err;
-  zimagz(x_, y_, z, 3, 2, 2, 10.0f, 0.0f, -9.0f);  // exchanged range, levels 1 and 3
-  setncl(6);
-  EXPECT_EQ(err.text(), rect(0, 5, 10, 15, "W(S1)") + rect(10, 5, 20, 15, "W(S'-')") + kEsc +
                             "PpP[0,5]");
 }
 

@@ -352,30 +352,5 @@ TEST_F(LineOutput, PrtfilWritesTheLineWithoutTrailingBlanksAndEmptiesIt) {
   EXPECT_EQ(drain(), "\nlines 2\n 0.5  0\nab  cd\nabc\n\n");
 }
 
-TEST(Lfill, FillsAndRefusesANegativeCount) {
-  std::vector<int> a(5, 0);
-  lfill(7, a, 3);
-  EXPECT_EQ(a, (std::vector<int>{7, 7, 7, 0, 0}));
-  lfill(1, a, 9);  // never past the array
-  EXPECT_EQ(a, (std::vector<int>(5, 1)));
-
-  vxtest::ReplyCapture reply;
-  vxtest::FdCapture err(2);
-  EXPECT_THROW(lfill(0, a, -1), RequestExit);
-  EXPECT_EQ(err.text(), "Error: lfill: no. of items < 0\n");
-  EXPECT_EQ(reply.text(), "A");
-}
-
-TEST(CharacterPositions, ConcatAndSingleCharacters) {
-  char s[] = "abcdefg";
-  concat(s, 3, "XYZ", 2, 2);
-  EXPECT_STREQ(s, "abYZefg");
-  concat(s, 2, s, 1, 4);  // overlapping ranges
-  EXPECT_STREQ(s, "aabYZfg");
-  EXPECT_EQ(jgetch(s, 4), 'Y');
-  jputch(s, 1, 'q');
-  EXPECT_EQ(s[0], 'q');
-}
-
 }  // namespace
 }  // namespace vx

@@ -98,28 +98,6 @@ TEST(Gtline, AReadErrorIsReportedAndCountsAsEndOfInput) {
   EXPECT_EQ(buf[0], '\0');
 }
 
-TEST(Islenz, CountsToTheZeroByteAtMost511) {
-  EXPECT_EQ(islenz("abc"), 3);
-  EXPECT_EQ(islenz(""), 0);
-  const std::string s(600, 'y');
-  EXPECT_EQ(islenz(s.c_str()), 511);
-}
-
-TEST(Fields, BlanksAndOneCommaBeforeAField) {
-  Input in(",  x second\n,,\n");
-  start_decoding(in.fd(), 1);
-  begfld();
-  EXPECT_EQ(decbfl.field_start, 4);
-  EXPECT_EQ(decbfl.pos, 4);
-  getfld();  // x ends at the blank
-  EXPECT_EQ(decbfl.pos, 5);
-  getfld();
-  EXPECT_EQ(decbfl.field_start, 6);
-  EXPECT_EQ(decbfl.pos, 12);
-  begfld();  // the next line: one comma skipped, the second starts the field
-  EXPECT_EQ(decbfl.field_start, 2);
-}
-
 struct StringCase {
   const char* input;
   std::string decoded;
@@ -207,19 +185,20 @@ TEST(DecodingErrors, StrictEndOfInputReportsAndAborts) {
 TEST(DecodingErrors, MarkerUnderTheFieldAndAPendingError) {
   Input in("a  bad1 c\n");
   start_decoding(in.fd(), 0);
-  getfld();
-  getfld();  // the field "bad1", columns 4 to 7
+  char field[8];
+  decs00(1, field, 8);
+  decs00(1, field, 8);  // the field "bad1", columns 4 to 7
   decoding_error("Bad number");
   EXPECT_EQ(decbfl.error_pending, 1);  // lenient: only remembered
   decbfl.strict = 1;
   vxtest::ReplyCapture reply;
   vxtest::FdCapture err(2);
-  EXPECT_THROW(begfld(), RequestExit);
+  EXPECT_THROW(decs00(1, field, 8), RequestExit);
   EXPECT_EQ(err.text(), "Failed to clear previous error\na  bad1 c\n   ^..^\n");
   EXPECT_EQ(decbfl.error_pending, 0);
 
   // A fresh error names its message; a one-character field gets one "^".
-  getfld();
+  decs00(1, field, 8);
   EXPECT_THROW(decoding_error("Bad number"), RequestExit);
   EXPECT_EQ(err.text(),
             "Failed to clear previous error\na  bad1 c\n   ^..^\n"
@@ -265,9 +244,7 @@ TEST_F(Descriptors, OpenCreateSeekReadWrite) {
   aclose(w, 0);
   EXPECT_EQ(::fcntl(w, F_GETFD) & FD_CLOEXEC, 0);
   const float values[3] = {1.0f, 2.0f, 3.0f};
-  int result = 0;
-  cwrite(w, std::as_bytes(std::span(values)), 3, 3, result);
-  EXPECT_EQ(result, 3);
+  ASSERT_EQ(::write(w, values, sizeof values), 12);
   EXPECT_EQ(cseek(w, 0, 1), 12);
   cclose(w);
 
@@ -281,16 +258,11 @@ TEST_F(Descriptors, OpenCreateSeekReadWrite) {
   ASSERT_GE(r, 0);
   EXPECT_EQ(cseek(r, 4, 0), 4);
   float back[4] = {};
-  cread(r, std::as_writable_bytes(std::span(back)), 4, 3, result);
-  EXPECT_EQ(result, 2);  // only two items were left
+  EXPECT_EQ(::read(r, back, sizeof back), 8);  // only two values were left
   EXPECT_EQ(back[0], 2.0f);
   EXPECT_EQ(back[1], 3.0f);
   EXPECT_EQ(cseek(r, 0, 2), 12);
-  char bytes[2];
-  cseek(r, 0, 0);
-  ccread(r, std::as_writable_bytes(std::span(bytes)), 8, 5, result);  // never past the buffer
-  EXPECT_EQ(result, 2);
-  sclose(r);
+  cclose(r);
   EXPECT_LT(copen(path.c_str(), 7), 0);
 }
 

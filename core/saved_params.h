@@ -3,12 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "core/bgrp.h"
-#include "dpylist/display_entry.h"
-#include "dpylist/display_list.h"
 
 namespace vx {
+
+// Scratch copy of the live block kept by the new-page handling and replays.
+extern std::array<float, kBgrpSize> saved_params;
 
 // Saves bgrp(1..200) into saved_params; the destructor copies them back.
 class LiveParamsSaved {
@@ -21,11 +24,11 @@ class LiveParamsSaved {
   LiveParamsSaved& operator=(const LiveParamsSaved&) = delete;
 };
 
-// bgrp(1..n) = values(1..n); never beyond the block or the recorded values.
-inline void load_snapshot(const ParSetEntry& snapshot) {
-  const long n = std::min({static_cast<long>(snapshot.n), static_cast<long>(kBgrpSize),
-                           static_cast<long>(snapshot.values.size())});
-  if (n > 0) std::copy_n(snapshot.values.begin(), n, g_bgrp.begin());
+// bgrp(1..n) = values(1..n); never beyond the block or the values given.
+inline void load_block(std::span<const float> values, int n) {
+  const long count = std::min({static_cast<long>(n), static_cast<long>(kBgrpSize),
+                               static_cast<long>(values.size())});
+  if (count > 0) std::copy_n(values.begin(), count, g_bgrp.begin());
 }
 
 // After every replayed parameter entry the library's messages stay quiet.

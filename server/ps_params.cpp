@@ -1,11 +1,11 @@
-#include "core/ps_params.h"
+#include "server/ps_params.h"
 
 #include <string>
 #include <vector>
 
-#include "core/request_reader.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "server/request_reader.h"
 
 namespace vx {
 

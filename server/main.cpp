@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/command_loop.h"
 #include "core/interrupt.h"
 #include "core/startup.h"
+#include "server/command_loop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/command_loop.h"
+#include "server/command_loop.h"
 
 #include <unistd.h>
 
@@ -15,17 +15,22 @@
 #include "core/bgrp.h"
 #include "core/diag.h"
 #include "core/interrupt.h"
+#include "core/null_device.h"
 #include "core/pipe.h"
-#include "core/ps_params.h"
-#include "core/request_reader.h"
+#include "core/transform.h"
 #include "defer/defer.h"
 #include "dpylist/display_list.h"
 #include "graphics/graphics.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "regis/device.h"
 #include "regis/image.h"
 #include "regis/input.h"
 #include "regis/regis.h"
+#include "server/backends.h"
+#include "server/printgraph.h"
+#include "server/ps_params.h"
+#include "server/request_reader.h"
 
 namespace vx {
 
@@ -69,6 +74,9 @@ void decide_foreground() {
   loop.foreground = code == -470.0f || code == -424.0f || code == -423.0f;
 }
 
+// The device the drawing requests draw on: nothing is drawn in background.
+Device& screen() { return loop.foreground ? regis_device() : null_device(); }
+
 void background_refusal(const char* msg) {
   write_stderr(msg);
   zzabt();
@@ -99,12 +107,11 @@ void serve_shape(RequestReader& in, Shape shape) {
   in.finish();
   n = cut_to(in, n, x, y);
   InterruptBracket bracket;
-  if (loop.foreground) {
-    switch (shape) {
-      case Shape::Lines: zlinsz(x, y, n); break;
-      case Shape::Points: zpntsz(x, y, n); break;
-      case Shape::Polygon: zpolyz(x, y, n); break;
-    }
+  const PathView path{x, y, n};
+  switch (shape) {
+    case Shape::Lines: screen().lines(path); break;
+    case Shape::Points: screen().points(path); break;
+    case Shape::Polygon: screen().polygon(path); break;
   }
   bracket.close();
   // The display list takes the request's arrays over: recording copies
@@ -135,7 +142,7 @@ void serve_segments(RequestReader& in) {
   in.finish();
   n = cut_to(in, n, x1, y1, x2, y2);
   InterruptBracket bracket;
-  if (loop.foreground) zsegsz(x1, y1, x2, y2, n);
+  screen().segments({x1, y1, x2, y2, n});
   bracket.close();
   wsegsz(x1, y1, x2, y2, n);
   dsegsz(std::move(x1), std::move(y1), std::move(x2), std::move(y2), n);
@@ -151,7 +158,7 @@ void serve_text(RequestReader& in) {
   in.finish();
   n = in.cut(n, static_cast<long>(text.size()) - 1);
   InterruptBracket bracket;
-  if (loop.foreground) ztextz(x, y, text.data(), n, adj);
+  screen().text({x, y, text.data(), n, adj});
   bracket.close();
   wtextz(x, y, text.data(), n, adj);
   dtextz(x, y, std::move(text), n, adj);
@@ -161,7 +168,7 @@ void serve_text(RequestReader& in) {
 void serve_eject() {
   InterruptBracket bracket;
   wejecz();
-  if (loop.foreground) zejecz();
+  screen().new_frame();
   dejecz();
   bracket.close();
   reply_ack();
@@ -170,7 +177,7 @@ void serve_eject() {
 void serve_wrap() {
   InterruptBracket bracket;
   wwrapz();
-  if (loop.foreground) zwrapz();
+  screen().wrap_up();
   bracket.close();
   reply_ack();
 }
@@ -284,8 +291,9 @@ void serve_locator() {
     background_refusal("Error:  No graphic input in background\n");
   }
   bracket.close();
-  const double ux = (static_cast<double>(ix) - bgrp(bg_x_offset)) / bgrp(bg_x_scale);
-  const double uy = (static_cast<double>(iy) - bgrp(bg_y_offset)) / bgrp(bg_y_scale);
+  const Transform t = Transform::current();
+  const double ux = t.user_x(ix);
+  const double uy = t.user_y(iy);
   reply_ack();
   reply_real(static_cast<float>(ux));
   reply_real(static_cast<float>(uy));
@@ -342,9 +350,10 @@ void serve_image(RequestReader& in) {
   ny = cut_to(in, ny, y);
   nz = cut_to(in, nz, z);
   // Recorded first; the terminal then draws from the entry's own arrays.
-  const ImageEntry& image = dimagz(std::move(x), std::move(y), std::move(z), nx, ny, nz, zlow,
-                                   zhigh, missing);
-  zimagz(image.x, image.y, image.z, nx, ny, nz, zlow, zhigh, missing);
+  const ImageEntry& image = dimagz({.x = std::move(x), .y = std::move(y), .z = std::move(z),
+                                    .nx = nx, .ny = ny, .nz = nz, .zlow = zlow, .zhigh = zhigh,
+                                    .missing = missing});
+  regis_device().image(image.view());
   reply_ack();
 }
 
@@ -443,8 +452,11 @@ void serve_brush(RequestReader& in) {
   InterruptBracket bracket;
   if (!loop.foreground) background_refusal("Error:  No brushing in background\n");
   loop.brushing = 1;
-  BrushEntry& entry = dbrshz(data, nr, nc, bp1, bp2, cols.total, rows.total, cols.offsets, cols.text,
-                             rows.offsets, rows.text, work, sel, 0, 1);
+  BrushEntry& entry = dbrshz({.data = data, .nr = nr, .nc = nc, .bp1 = bp1, .bp2 = bp2,
+                              .clen = cols.total, .rlen = rows.total, .col_offsets = cols.offsets,
+                              .col_text = cols.text, .row_offsets = rows.offsets,
+                              .row_text = rows.text, .work = work, .sel = sel, .sel_count = 0,
+                              .flag = 1});
   zbrshz(entry, 1);
   bracket.close();
   const int count = entry.sel_count ? *entry.sel_count : 0;
@@ -478,7 +490,9 @@ void serve_spin(RequestReader& in) {
   InterruptBracket bracket;
   if (!loop.foreground) background_refusal("Error:  no spinning in background\n");
   loop.spinning = 1;
-  SpinEntry& entry = dspinz(data, nr, nc, cols.total, cols.offsets, cols.text, axis, sel, 1);
+  SpinEntry& entry = dspinz({.data = data, .nr = nr, .nc = nc, .clen = cols.total,
+                             .col_offsets = cols.offsets, .col_text = cols.text, .axis = axis,
+                             .sel = sel, .flag = 1});
   zspinz(entry, 1);
   bracket.close();
   reply_ack();
@@ -593,9 +607,13 @@ void serve(char cmd) {
 
 }  // namespace
 
-void reset_command_loop() { loop = LoopState{}; }
+void reset_command_loop() {
+  loop = LoopState{};
+  install_driver_backends();
+}
 
 void command_loop() {
+  install_driver_backends();
   for (;;) {
     char byte = 0;
     if (my_read(g_request_fd, &byte, 1) <= 0) return;

@@ -8,7 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "dpylist/entries.h"
+#include "core/device.h"
+#include "records/entries.h"
 
 namespace vx {
 
@@ -28,6 +29,7 @@ template <int Code>
 struct PathEntry {
   std::vector<float> x, y;  // n each
   int n = 0;
+  PathView view() const { return {x, y, n}; }
 };
 using LinesEntry = PathEntry<DL_LINES>;
 using PolygonEntry = PathEntry<DL_POLYGON>;
@@ -36,6 +38,7 @@ using PointsEntry = PathEntry<DL_POINTS>;
 struct SegmentsEntry {
   std::vector<float> x1, y1, x2, y2;  // n each
   int n = 0;
+  SegmentsView view() const { return {x1, y1, x2, y2, n}; }
 };
 
 struct TextEntry {
@@ -43,6 +46,7 @@ struct TextEntry {
   std::vector<char> text;  // the n characters, followed by a zero byte when recorded
   int n = 0;
   float adj = 0.0f;
+  TextView view() const { return {x, y, text.data(), n, adj}; }
 };
 
 // Recorded parameter changes: (index, value) pairs, n reals.
@@ -61,6 +65,7 @@ struct ImageEntry {
   std::vector<float> x, y, z;
   int nx = 0, ny = 0, nz = 0;
   float zlow = 0.0f, zhigh = 0.0f, missing = 0.0f;
+  ImageView view() const { return {x, y, z, nx, ny, nz, zlow, zhigh, missing}; }
 };
 
 // A record whose type code this driver does not know.  The recorders never

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vx {
@@ -20,6 +21,29 @@ struct SpinPlot {
   std::vector<int> values;  // nr * nc
   std::array<std::unique_ptr<std::array<int, 3>>, 3> matrix;
   Cell c8;
+};
+
+// The arguments of a brush request as the recorder copies them.
+struct BrushRequest {
+  std::span<const float> data{};  // nr * nc
+  int nr = 0, nc = 0, bp1 = 0, bp2 = 0, clen = 0, rlen = 0;
+  std::span<const int> col_offsets{};
+  std::span<const char> col_text{};
+  std::span<const int> row_offsets{};
+  std::span<const char> row_text{};
+  std::span<const int> work{}, sel{};
+  int sel_count = 0, flag = 0;
+};
+
+// The arguments of a spin request as the recorder copies them.
+struct SpinRequest {
+  std::span<const float> data{};  // nr * nc
+  int nr = 0, nc = 0, clen = 0;
+  std::span<const int> col_offsets{};
+  std::span<const char> col_text{};
+  char axis = 0;
+  std::span<const int> sel{};
+  int flag = 0;
 };
 
 struct BrushEntry {

@@ -2,15 +2,17 @@
 // the display list is replayed into the chosen printer file, and the printer
 // parameters are put back as they were, also when the replay is abandoned.
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "core/diag.h"
-#include "dpylist/display_list.h"
-#include "laserjet/laserjet.h"
-#include "postscript/postscript.h"
+#include "core/registry.h"
+#include "dpylist/replay.h"
+#include "laserjet/device.h"
+#include "postscript/device.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "regis/device.h"
+#include "server/printgraph.h"
 
 namespace vx {
 
@@ -26,20 +28,20 @@ class RestoreParameters {
 };
 
 // Runs the replay; when the request is abandoned inside it (memory ran
-// out), the half-written file is closed and reported before the request
+// out), the half-written output is closed and reported before the request
 // unwinds further.
-void abandon_on_exit(int (*replay)(), void (*abandon)()) {
+void replay_or_abandon(Device& printer) {
   try {
     try {
-      replay();
+      replay_to_printer(printer, regis_device());
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
   } catch (...) {
-    // The abandon routines take no memory; should anything fail in them
-    // all the same, the request's own exit goes on unchanged.
+    // Abandoning takes no memory; should anything fail in it all the same,
+    // the request's own exit goes on unchanged.
     try {
-      abandon();
+      printer.abandon();
     } catch (...) {
     }
     throw;
@@ -51,10 +53,9 @@ void print_with(const char* options) {
   const char* method = PrGetMethod();
   // On request, the settings this printgraph resolved to, for the user.
   if (VX_isyes(std::getenv("VX_PRINTGRAPH_REPORT"))) print_pparms();
-  if (std::strcmp(method, "laserjet") == 0) {
-    abandon_on_exit(to_laserjet, hplj_abandon);
-  } else if (std::strcmp(method, "postscript") == 0) {
-    abandon_on_exit(to_postscript, ps_abandon);
+  const Backend* backend = find_backend(method);
+  if (backend != nullptr && backend->device != nullptr) {
+    replay_or_abandon(backend->device());
   } else {
     dmerro(dmtext("Cannot use printgraph method \"%s\".", method).c_str());
   }
@@ -77,5 +78,11 @@ void to_printer(const char* options) {
     out_of_memory();
   }
 }
+
+int refresh_display() { return redraw_on(regis_device()); }
+
+int to_postscript() { return replay_to_printer(postscript_device(), regis_device()); }
+
+int to_laserjet() { return replay_to_printer(laserjet_device(), regis_device()); }
 
 }  // namespace vx

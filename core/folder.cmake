@@ -1,0 +1,2 @@
+# The bottom of the driver: it includes no other folder.
+vx_folder(core)

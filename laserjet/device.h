@@ -1,0 +1,32 @@
+// The LaserJet page as a device.
+#pragma once
+
+#include "core/device.h"
+
+namespace vx {
+
+class LaserJetDevice final : public Device {
+ public:
+  // Segments are clipped, nothing is reported, and the transform is taken
+  // in double.
+  DevicePolicy policy() const override { return {true, false, Precision::Wide}; }
+  void seek(DevicePoint p) override;
+  void line(DevicePoint p) override;
+  void character(char c, float angle) override;
+  void flush() override;
+  void lines(const PathView& path) override;
+  void segments(const SegmentsView& s) override;
+  void points(const PathView& path) override;
+  void polygon(const PathView& path) override;
+  void text(const TextView& t) override;
+  void image(const ImageView& image) override;
+  void brush(BrushEntry& entry, int mode) override;
+  void spin(SpinEntry& entry, int mode) override;
+  bool begin_page(std::span<const float> block, int n) override;
+  void wrap_up() override;
+  void abandon() override;
+};
+
+Device& laserjet_device();
+
+}  // namespace vx

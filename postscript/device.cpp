@@ -1,0 +1,48 @@
+#include "postscript/device.h"
+
+#include "graphics/draw.h"
+#include "postscript/backend.h"
+#include "postscript/postscript.h"
+
+namespace vx {
+
+namespace {
+PostScriptDevice the_document;
+}  // namespace
+
+Device& postscript_device() { return the_document; }
+
+void PostScriptDevice::seek(DevicePoint p) { ps_pen_move(p.x, p.y); }
+void PostScriptDevice::line(DevicePoint p) { ps_pen_line(p.x, p.y); }
+void PostScriptDevice::flush() { ps_zflshz(); }
+
+void PostScriptDevice::lines(const PathView& path) { ps_zlinsz(path.x, path.y, path.n); }
+// Segments begin the page once; the pen then moves and draws on it.
+void PostScriptDevice::segments(const SegmentsView& s) {
+  ps_begin_page();
+  draw_segments(*this, s);
+}
+void PostScriptDevice::points(const PathView& path) { ps_zpntsz(path.x, path.y, path.n); }
+void PostScriptDevice::polygon(const PathView& path) { ps_zpolyz(path.x, path.y, path.n); }
+void PostScriptDevice::text(const TextView& t) { ps_ztextz(t.x, t.y, t.text, t.n, t.adj); }
+
+// The image routine corrects its range in place: it works on copies, so the
+// caller's record stays as it was.
+void PostScriptDevice::image(const ImageView& m) {
+  float zlow = m.zlow;
+  float zhigh = m.zhigh;
+  ps_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, zlow, zhigh, m.missing);
+}
+
+void PostScriptDevice::brush(BrushEntry&, int) { ps_zbrshz(); }
+void PostScriptDevice::spin(SpinEntry&, int) { ps_zspinz(); }
+
+bool PostScriptDevice::begin_page(std::span<const float> block, int n) {
+  return ps_init(block.data(), n) != 0;
+}
+
+void PostScriptDevice::abandon() { ps_abandon(); }
+
+void PostScriptDevice::wrap_up() { ps_zwrapz(); }
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+// The PostScript document as a device.
+#pragma once
+
+#include "core/device.h"
+
+namespace vx {
+
+class PostScriptDevice final : public Device {
+ public:
+  // Segments are not clipped (the page clips), nothing is reported, and the
+  // transform is taken in double.
+  DevicePolicy policy() const override { return {false, false, Precision::Wide}; }
+  // The pen on a page the calling request has begun.
+  void seek(DevicePoint p) override;
+  void line(DevicePoint p) override;
+  void character(char, float) override {}  // characters are marked by the prolog
+  void flush() override;
+  void lines(const PathView& path) override;
+  void segments(const SegmentsView& s) override;
+  void points(const PathView& path) override;
+  void polygon(const PathView& path) override;
+  void text(const TextView& t) override;
+  void image(const ImageView& image) override;
+  void brush(BrushEntry& entry, int mode) override;
+  void spin(SpinEntry& entry, int mode) override;
+  bool begin_page(std::span<const float> block, int n) override;
+  void wrap_up() override;
+  void abandon() override;
+};
+
+Device& postscript_device();
+
+}  // namespace vx

@@ -1,0 +1,2 @@
+# The request server is the top: it may include every folder.
+vx_folder(server DEPS ANY)

@@ -1,0 +1,4 @@
+// The higher folder including the lower one, as declared.
+#pragma once
+
+#include "low/a.h"
