@@ -2,7 +2,8 @@
 
 namespace vx {
 
-std::array<float, kBgrpSize> g_bgrp{};
+// Set before any code runs: nothing here waits for dynamic initialisation.
+constinit CoreState core_state;
 
 void amdiff(std::span<const float> pairs, int n) {
   const int limit = n < static_cast<int>(pairs.size()) ? n : static_cast<int>(pairs.size());

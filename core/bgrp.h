@@ -6,13 +6,13 @@
 #include <array>
 #include <span>
 
-namespace vx {
+#include "core/state.h"
 
-inline constexpr int kBgrpSize = 200;
+namespace vx {
 
 // The one process-wide block.  Its memory image (800 bytes, native byte order)
 // is what the "I" and "M" requests send to the host.
-extern std::array<float, kBgrpSize> g_bgrp;
+inline constexpr std::array<float, kBgrpSize>& g_bgrp = core_state.bgrp;
 
 // Element i (1-based).  Callers pass valid indices; amdiff filters host input.
 inline float& bgrp(int i) { return g_bgrp[static_cast<std::size_t>(i - 1)]; }

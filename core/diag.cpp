@@ -15,10 +15,6 @@
 
 namespace vx {
 
-char dmbuf[kDmbufSize];
-int g_alloc_trace = 0;
-long g_alloc_budget = -1;
-
 namespace {
 
 void write_all(int fd, const char* data, std::size_t n) {

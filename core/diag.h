@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/state.h"
+
 namespace vx {
 
 // Thrown to leave the current request; only the command loop catches it.
@@ -18,8 +20,7 @@ struct RequestExit {
 };
 
 // The shared message buffer in which callers format a diagnostic.
-inline constexpr std::size_t kDmbufSize = 1024;
-extern char dmbuf[kDmbufSize];
+inline constexpr auto& dmbuf = core_state.dmbuf;
 
 // printf into dmbuf; an over-long message is cut at the buffer's end.
 [[gnu::format(printf, 1, 2)]] const char* dmfmt(const char* fmt, ...);
@@ -46,7 +47,7 @@ void write_stderr(const char* text);
 
 // Allocation.  The trace flag is set by the first failure; afterwards every
 // successful allocation is reported with its size and address.
-extern int g_alloc_trace;
+inline constexpr int& g_alloc_trace = core_state.alloc_trace;
 
 // The allocation failure path of alloc_array and reserve_room.
 [[noreturn]] void out_of_memory();
@@ -56,7 +57,7 @@ void trace_calloc(long count, long size, const void* block);
 // exhaustion; negative (the default) means no limit but the system's.  The
 // in-process fuzz target sets a budget per input in place of an address-space
 // limit, which the sanitizers' allocator does not honour.
-extern long g_alloc_budget;
+inline constexpr long& g_alloc_budget = core_state.alloc_budget;
 
 // Runs f; a container that cannot get its memory (std::bad_alloc, or a
 // size beyond what it can hold) becomes the out-of-memory abort.

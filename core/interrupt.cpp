@@ -9,12 +9,7 @@
 
 namespace vx {
 
-volatile std::sig_atomic_t g_interrupt_pending = 0;
-
 namespace {
-
-struct sigaction saved_sigint;  // disposition found at start-up
-bool sigint_was_ignored = true;
 
 void set_sigint(void (*handler)(int)) {
   struct sigaction sa {};
@@ -36,8 +31,8 @@ void init_signals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &saved_sigint);
-  sigint_was_ignored = saved_sigint.sa_handler == SIG_IGN;
+  sigaction(SIGINT, &ignore, &core_state.saved_sigint);
+  core_state.sigint_was_ignored = core_state.saved_sigint.sa_handler == SIG_IGN;
   sigaction(SIGQUIT, &ignore, nullptr);
 }
 
@@ -45,7 +40,7 @@ void ignore_sigint() { set_sigint(SIG_IGN); }
 
 void bracket_open() {
   g_interrupt_pending = 0;
-  if (!sigint_was_ignored) set_sigint(onintr);
+  if (!core_state.sigint_was_ignored) set_sigint(onintr);
 }
 
 void bracket_close() {

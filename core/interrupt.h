@@ -5,9 +5,11 @@
 
 #include <csignal>
 
+#include "core/state.h"
+
 namespace vx {
 
-extern volatile std::sig_atomic_t g_interrupt_pending;
+inline constexpr std::atomic<std::sig_atomic_t>& g_interrupt_pending = core_state.interrupt_pending;
 
 // SIGINT handler installed by the bracket.
 extern "C" void onintr(int sig);

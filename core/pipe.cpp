@@ -6,9 +6,6 @@
 
 namespace vx {
 
-int g_request_fd = kRequestFd;
-int g_reply_fd = kReplyFd;
-
 long my_read(int fd, void* buf, long n) {
   for (;;) {
     const ssize_t r = ::read(fd, buf, static_cast<std::size_t>(n));

@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <span>
 
+#include "core/state.h"
+
 namespace vx {
 
-inline constexpr int kRequestFd = 15;
-inline constexpr int kReplyFd = 16;
 inline constexpr int kPipeChunk = 4096;
 
 // The descriptors in use; tests and the fuzz target may point them elsewhere.
-extern int g_request_fd;
-extern int g_reply_fd;
+inline constexpr int& g_request_fd = core_state.request_fd;
+inline constexpr int& g_reply_fd = core_state.reply_fd;
 
 // One read call; returns its result.
 long my_read(int fd, void* buf, long n);

@@ -2,22 +2,18 @@
 
 #include <cstring>
 
+#include "core/state.h"
+
 namespace vx {
 
-namespace {
-
-struct Registry {
-  std::span<const Backend> table;
-};
-Registry registry;
-
-}  // namespace
-
-void install_backends(std::span<const Backend> table) { registry.table = table; }
+void install_backends(std::span<const Backend> table) {
+  core_state.backends = table.data();
+  core_state.backend_count = table.size();
+}
 
 const Backend* find_backend(const char* name, std::size_t prefix) {
   if (name == nullptr) return nullptr;
-  for (const Backend& b : registry.table) {
+  for (const Backend& b : std::span(core_state.backends, core_state.backend_count)) {
     const bool match = prefix == 0 ? std::strcmp(name, b.name) == 0
                                    : std::strncmp(name, b.name, prefix) == 0;
     if (match) return &b;

@@ -2,6 +2,5 @@
 
 namespace vx {
 
-std::array<float, kBgrpSize> saved_params{};
 
 }  // namespace vx

@@ -11,7 +11,7 @@
 namespace vx {
 
 // Scratch copy of the live block kept by the new-page handling and replays.
-extern std::array<float, kBgrpSize> saved_params;
+inline constexpr std::array<float, kBgrpSize>& saved_params = core_state.saved_params;
 
 // Saves bgrp(1..200) into saved_params; the destructor copies them back.
 class LiveParamsSaved {

@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "defer/output.h"
+
 namespace vx {
 
 struct DeferState {
@@ -11,7 +13,15 @@ struct DeferState {
   int dfmark = 0;
   int dfflag[131] = {};
 };
-extern DeferState cdefer;
+
+// Everything the deferred writer keeps between requests: its frame state
+// and the buffered output to the file.
+struct DeferredFile {
+  DeferState cdefer;
+  deferred::RecordOutput output;
+};
+extern DeferredFile deferred_file;
+inline constexpr DeferState& cdefer = deferred_file.cdefer;
 
 void winitz();
 void wcopyz(int mode, const char* name, int n);

@@ -11,8 +11,6 @@
 
 namespace vx::deferred {
 
-RecordOutput g_output;
-
 namespace {
 // Bytes gathered before a request's records are written out.  A line is
 // at most 257 bytes, so the buffer never grows past its reserve.

@@ -32,6 +32,4 @@ class RecordOutput {
   int error_ = 0;
 };
 
-extern RecordOutput g_output;
-
 }  // namespace vx::deferred

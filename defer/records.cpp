@@ -16,11 +16,11 @@ namespace vx {
 namespace deferred {
 
 void end_line() {
-  g_output.line(encbfc, encbfl);
+  deferred_file.output.line(encbfc, encbfl);
   encoder_reset();
 }
 
-void commit() { g_output.commit(); }
+void commit() { deferred_file.output.commit(); }
 
 void keyword(const char* word) { encs00(word, static_cast<int>(std::strlen(word)), 0); }
 

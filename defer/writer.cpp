@@ -19,7 +19,7 @@
 
 namespace vx {
 
-DeferState cdefer;
+DeferredFile deferred_file;
 
 namespace {
 
@@ -75,7 +75,7 @@ void wcopyz(int mode, const char* name, int) {
     dmerro("Error: Cannot open deferred graphics file");
     zzabt();
   }
-  if (!deferred::g_output.start(fd, made)) {
+  if (!deferred_file.output.start(fd, made)) {
     ::close(fd);
     cdefer.dfunit = 0;
     cdefer.dfmode = 0;
@@ -118,12 +118,12 @@ void wclosz() {
     const int end = cseek(cdefer.dfunit, 0, 2);
     if (cur != end) {
       end_of_file_line();
-      if (!deferred::g_output.commit()) return;
+      if (!deferred_file.output.commit()) return;
       cseek(cdefer.dfunit, cur, 0);
       end_of_file_line();
-      if (!deferred::g_output.commit()) return;
+      if (!deferred_file.output.commit()) return;
     }
-    deferred::g_output.stop();
+    deferred_file.output.stop();
     cclose(cdefer.dfunit);
   }
   cdefer.dfunit = 0;

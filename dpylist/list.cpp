@@ -9,16 +9,7 @@
 
 namespace vx {
 
-namespace {
-
-// What the module remembers: the list now in use.
-struct DisplayListState {
-  std::unique_ptr<DisplayList> current;
-};
-
 DisplayListState display_list_state;
-
-}  // namespace
 
 DisplayList* get_displaylist() { return display_list_state.current.get(); }
 

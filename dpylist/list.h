@@ -19,6 +19,23 @@ struct DisplayList {
 
 using DisplayEntries = std::list<DisplayEntry>;
 
+// What the redraw remembers.
+struct RefreshState {
+  int can_refresh = 1;       // redraw_on does nothing while 0
+  int refreshing_now = 0;    // 1 while redraw_on replays the list
+  int redisplay_brush = 0;   // brush entries are redrawn only while non-zero
+  int redisplay_spin = 0;    // the same for spin entries
+};
+
+// Everything the display list keeps: the list now in use and what the
+// redraw remembers.
+struct DisplayListState {
+  std::unique_ptr<DisplayList> current;
+  RefreshState refresh;
+};
+extern DisplayListState display_list_state;
+inline constexpr RefreshState& refresh_state = display_list_state.refresh;
+
 // The current list; null when there is none.
 DisplayList* get_displaylist();
 

@@ -9,8 +9,6 @@
 
 namespace vx {
 
-RefreshState refresh_state;
-
 namespace {
 
 // Marks the redraw as running; cleared however it ends.

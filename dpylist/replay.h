@@ -3,17 +3,9 @@
 #pragma once
 
 #include "core/device.h"
+#include "dpylist/list.h"
 
 namespace vx {
-
-// What the redraw remembers.
-struct RefreshState {
-  int can_refresh = 1;       // redraw_on does nothing while 0
-  int refreshing_now = 0;    // 1 while redraw_on replays the list
-  int redisplay_brush = 0;   // brush entries are redrawn only while non-zero
-  int redisplay_spin = 0;    // the same for spin entries
-};
-extern RefreshState refresh_state;
 
 // The page drawn again on screen from a new frame; started again from the
 // top when the screen changes under it.  1 when drawn, 0 when there was

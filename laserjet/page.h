@@ -35,6 +35,44 @@ int lj_trunc(double v);
 // One dash pattern: one entry per dot, 1 for ink, ended by -1.
 inline constexpr int kMaxDashDots = 16;
 
+struct Dot {
+  int x = 0, y = 0;
+};
+
+inline constexpr int kEdgeTableRows = 4096;
+
+struct Edge {
+  int next = -1;  // next edge in its list, -1 at the end
+  int ymin = 0, ymax = 0;
+  int x = 0;
+  int err = 0;
+  int dy = 0;
+  int xstep = 0;
+  int dxabs = 0;
+};
+
+// An edge while it crosses the scanlines: what stepping and ending need.
+struct ActiveEdge {
+  int x;
+  int err;
+  int dy;
+  int xstep;
+  int dxabs;
+  int ymax;
+};
+
+// The scan converter's working storage, kept between polygons so that a fill
+// allocates only its edge records.
+struct PolygonFill {
+  std::array<int, kEdgeTableRows> table;  // first edge of each scanline's list
+  std::vector<Edge> edges;
+  std::vector<ActiveEdge> active;  // ordered by crossing once a scanline is sorted
+  std::vector<int> spans;          // crossings of one scanline, ascending
+  std::vector<int> used_rows;
+  std::vector<Dot> upper, clipped;  // vertex scratch of the scanline clip
+  PolygonFill() { table.fill(-1); }
+};
+
 // Everything the LaserJet back-end remembers, for the process.
 struct LaserJetState {
   // Page.
@@ -76,6 +114,9 @@ struct LaserJetState {
   float shade_level = -1.0f;
   int shade_percent = 0;
   int shade_pattern = 0;
+
+  // Fill scratch.
+  PolygonFill fill;
 };
 
 extern LaserJetState lj;
@@ -120,9 +161,6 @@ inline void lj_clear_dot(int x, int y) {
 }
 bool lj_dot(int x, int y);  // the dot's value, false outside the bitmap
 
-struct Dot {
-  int x = 0, y = 0;
-};
 Dot lj_to_dots(double x, double y);
 
 // Logical dot ranges that can reach the bitmap: X in [0, x_end), Y in [0, y_end).

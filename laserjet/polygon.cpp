@@ -39,39 +39,7 @@ constexpr std::array<HalftoneTile, kHalftoneCount> kHalftones = make_halftones()
 // Halftone of colour numbers 1..10 (and on, modulo 10).
 constexpr int kColourHalftone[10] = {16, 6, 11, 1, 10, 5, 14, 8, 3, 13};
 
-struct Edge {
-  int next = -1;  // next edge in its list, -1 at the end
-  int ymin = 0, ymax = 0;
-  int x = 0;
-  int err = 0;
-  int dy = 0;
-  int xstep = 0;
-  int dxabs = 0;
-};
-
-// An edge while it crosses the scanlines: what stepping and ending need.
-struct ActiveEdge {
-  int x;
-  int err;
-  int dy;
-  int xstep;
-  int dxabs;
-  int ymax;
-};
-
-// The scan converter's working storage, kept between polygons so that a fill
-// allocates only its edge records.
-struct PolygonFill {
-  std::array<int, kEdgeTableRows> table;  // first edge of each scanline's list
-  std::vector<Edge> edges;
-  std::vector<ActiveEdge> active;  // ordered by crossing once a scanline is sorted
-  std::vector<int> spans;          // crossings of one scanline, ascending
-  std::vector<int> used_rows;
-  std::vector<Dot> upper, clipped;  // vertex scratch of the scanline clip
-  PolygonFill() { table.fill(-1); }
-};
-
-PolygonFill fill;
+PolygonFill& fill = lj.fill;
 
 int sign(int v) { return (v > 0) - (v < 0); }
 

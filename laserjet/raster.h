@@ -40,8 +40,6 @@ struct LjPolygon {
   std::span<const Dot> v;
 };
 
-inline constexpr int kEdgeTableRows = 4096;
-
 void ras_FillPolygon(const LjPolygon& polygon, const HalftoneTile& pattern);
 // The steps of the fill, exposed for tests: build the edge table, then for
 // each scanline update the active edges and fill the spans.

@@ -38,9 +38,6 @@ struct PsContext {
   PageDefinitions defined;  // what the document has defined so far
 };
 
-extern PsContext master;
-extern PsContext pgraph;
-
 // The pen: what the document's current path and point look like.
 struct PsPen {
   int count = 0;      // path elements since the path was last ended
@@ -77,7 +74,17 @@ struct PsBackend {
   std::array<float, kBgrpSize> current_am{};  // parameters as last written
 };
 
-extern PsBackend ps;
+// Everything the PostScript back-end keeps: the two documents (the plot file
+// and the printgraph file) and the working state of the selected one.
+struct PostScriptState {
+  PsContext master;
+  PsContext pgraph;
+  PsBackend ps;
+};
+extern PostScriptState postscript_state;
+inline constexpr PsContext& master = postscript_state.master;
+inline constexpr PsContext& pgraph = postscript_state.pgraph;
+inline constexpr PsBackend& ps = postscript_state.ps;
 
 // The parameters as last written into the document, 1-based like bgrp.
 inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }

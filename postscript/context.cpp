@@ -4,9 +4,7 @@
 
 namespace vx {
 
-PsContext master;
-PsContext pgraph;
-PsBackend ps;
+PostScriptState postscript_state;
 
 namespace {
 PsContext& selected_context() { return g_printer->do_printgraph != 0 ? pgraph : master; }

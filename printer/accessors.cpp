@@ -13,12 +13,6 @@ namespace vx {
 
 namespace {
 
-// What the accessors keep between calls.
-struct AccessorState {
-  char papersize_name[kPaperNameSize] = "";  // PrGetPapersize's result
-};
-AccessorState accessor_state;
-
 bool postscript_method() { return std::strcmp(PrGetMethod(), "postscript") == 0; }
 
 }  // namespace
@@ -99,8 +93,8 @@ int PrGetRasters() {
 
 // The name of the paper code, valid until the next call.
 const char* PrGetPapersize() {
-  if (ljcode_to_paper(g_printer->papersize, accessor_state.papersize_name) == 0) return "";
-  return accessor_state.papersize_name;
+  if (ljcode_to_paper(g_printer->papersize, printer_state.accessor_state.papersize_name) == 0) return "";
+  return printer_state.accessor_state.papersize_name;
 }
 
 int PrGetPrintgraphFlag() { return g_printer->do_printgraph; }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "printer/printer.h"
 
 namespace vx {
 
@@ -30,9 +34,6 @@ struct CurrentPrinterParameters {
   int font = -1;
   int eject_op = 0;
 };
-
-// The one record, reached through one pointer that every user shares.
-extern CurrentPrinterParameters* g_printer;
 
 // Store text in a field; a null text empties it.
 inline void copy_field(std::string& field, const char* text) {
@@ -87,7 +88,37 @@ struct PsPar {
   short pver_found = 0;
 };
 
-extern PsPar ps_par;
+// The copy of the parameters that a printgraph puts back when it ends.
+// There is one slot: a second save replaces the first.
+struct SaveSlot {
+  std::optional<CurrentPrinterParameters> saved;
+};
+
+// What the accessors keep between calls.
+struct AccessorState {
+  char papersize_name[kPaperNameSize] = "";  // PrGetPapersize's result
+};
+
+// What mktempx keeps for the whole run.
+struct TempNameState {
+  std::array<char, 4> counter{'A', 'A', 'A', 'A'};  // each letter A to Z
+  std::mt19937 random{std::random_device{}()};      // letters of the unique names
+};
+
+// Everything the printer service keeps for the process.
+struct PrinterState {
+  CurrentPrinterParameters current_parameters;
+  PsPar ps_par;
+  SaveSlot save_slot;
+  AccessorState accessor_state;
+  TempNameState temp_names;
+};
+extern PrinterState printer_state;
+
+// The current parameters, reached through one pointer that every user shares.
+inline constexpr CurrentPrinterParameters* g_printer = &printer_state.current_parameters;
+inline constexpr PsPar& ps_par = printer_state.ps_par;
+inline constexpr TempNameState& g_temp_names = printer_state.temp_names;
 
 // The colours a table really holds: its count n, but never more colours of
 // m components than its values give (none when m is not positive).

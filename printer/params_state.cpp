@@ -2,12 +2,7 @@
 
 namespace vx {
 
-namespace {
-CurrentPrinterParameters current_parameters;
-}
-
-CurrentPrinterParameters* g_printer = &current_parameters;
-PsPar ps_par;
+PrinterState printer_state;
 
 void reset_ps_par() { ps_par = PsPar{}; }
 

@@ -19,13 +19,6 @@ namespace vx {
 
 namespace {
 
-// The copy of the parameters that a printgraph puts back when it ends.
-// There is one slot: a second save replaces the first.
-struct SaveSlot {
-  std::optional<CurrentPrinterParameters> saved;
-};
-SaveSlot save_slot;
-
 // Positions of the option string's words.
 enum Word : std::size_t {
   kLandscape,
@@ -155,17 +148,17 @@ void store_words(CurrentPrinterParameters& p, const std::vector<std::string>& wo
 
 void save_pparms() {
   try {
-    save_slot.saved = *g_printer;
+    printer_state.save_slot.saved = *g_printer;
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
 }
 
 void restore_pparms() {
-  if (!save_slot.saved) return;
+  if (!printer_state.save_slot.saved) return;
   // Moved back, so that putting the settings back takes no memory.
-  *g_printer = std::move(*save_slot.saved);
-  save_slot.saved.reset();
+  *g_printer = std::move(*printer_state.save_slot.saved);
+  printer_state.save_slot.saved.reset();
 }
 
 void print_pparms() {

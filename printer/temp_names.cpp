@@ -15,8 +15,6 @@
 
 namespace vx {
 
-TempNameState g_temp_names;
-
 namespace {
 
 constexpr std::size_t kServiceX = 6;      // X characters the service fills

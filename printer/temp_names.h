@@ -3,18 +3,11 @@
 // mktempx over a service of the caller's choice.
 #pragma once
 
-#include <array>
 #include <functional>
-#include <random>
+
+#include "printer/params.h"
 
 namespace vx {
-
-// What mktempx keeps for the whole run.
-struct TempNameState {
-  std::array<char, 4> counter{'A', 'A', 'A', 'A'};  // each letter A to Z
-  std::mt19937 random{std::random_device{}()};      // letters of the unique names
-};
-extern TempNameState g_temp_names;
 
 // A unique-name service: replaces the six X characters at the end of templ
 // so that no file of that name exists, or makes templ the empty string and

@@ -24,12 +24,6 @@ namespace vx {
 
 namespace {
 
-// The no-wait locator warns once per run.
-struct InputState {
-  bool nowait_warning = true;
-};
-InputState input;
-
 constexpr int kCursorDevice = -240;
 constexpr std::size_t kInputBuffer = 100;
 constexpr char kControlC = 0x03;
@@ -177,8 +171,8 @@ int zquxyz(int& ix, int& iy, int& key) {
 }
 
 int zquxyznw(int& ix, int& iy, int& key) {
-  if (input.nowait_warning) {
-    input.nowait_warning = false;
+  if (terminal_state.input.nowait_warning) {
+    terminal_state.input.nowait_warning = false;
     dmstat("Graphical input must be interrupt driven on this device.");
   }
   return zquxyz(ix, iy, key);

@@ -14,13 +14,6 @@ namespace vx {
 
 namespace {
 
-// What the terminal has been told: the writing pattern last sent, -1 before
-// the first one.  Nothing resets it, not even a new frame.
-struct RegisPen {
-  int last_line_type = -1;
-};
-RegisPen pen;
-
 constexpr int kShadedDevice = -240;
 
 // The move into ReGIS and, when the line type changed, its writing pattern.
@@ -28,8 +21,8 @@ void append_seek(TermText& t, int ix, int iy) {
   t.put(seq::kEnterMove).point(ix, iy);
   int lty = 0;
   qrylty(lty);
-  if (lty != pen.last_line_type) {
-    pen.last_line_type = lty;
+  if (lty != terminal_state.pen.last_line_type) {
+    terminal_state.pen.last_line_type = lty;
     t.put("W(P").num(lty).put(')');
   }
 }

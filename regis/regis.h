@@ -12,7 +12,26 @@ struct Vt125Common {
   int last_line = 0;
   int device_code = 0;
 };
-extern Vt125Common vt125com;
+
+// What the terminal has been told: the writing pattern last sent, -1 before
+// the first one.  Nothing resets it, not even a new frame.
+struct RegisPen {
+  int last_line_type = -1;
+};
+
+// The no-wait locator warns once per run.
+struct InputState {
+  bool nowait_warning = true;
+};
+
+// Everything the terminal back-end remembers between requests.
+struct TerminalState {
+  Vt125Common vt125com;
+  RegisPen pen;
+  InputState input;
+};
+extern TerminalState terminal_state;
+inline constexpr Vt125Common& vt125com = terminal_state.vt125com;
 
 void zparmz(std::span<const float> p, int n);
 // Device initialisation: the terminal's set-up, then the library defaults.

@@ -10,7 +10,7 @@
 
 namespace vx {
 
-Vt125Common vt125com;
+TerminalState terminal_state;
 
 namespace {
 

@@ -4,14 +4,12 @@
 
 #include <span>
 
+#include "runtime/state.h"
+
 namespace vx {
 
-inline constexpr int kLineColumns = 256;
 // Given as a width or notation, selects free format.
 inline constexpr int kFreeFormat = 2139095143;
-
-extern char encbfc[kLineColumns];  // the line, blank-filled
-extern int encbfl;                 // last column used, 0 for an empty line
 
 // Empty the line buffer (all blanks, length 0).
 void encoder_reset();

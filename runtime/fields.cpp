@@ -10,9 +10,6 @@
 
 namespace vx {
 
-char decbfc[kDecodeColumns];
-DecodeState decbfl;
-
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/state.h"
+
 namespace vx {
 
 // ---- descriptors ----
@@ -36,23 +38,8 @@ void cclose(int unit);
 
 // ---- line input and decoding ----
 
-inline constexpr int kDecodeColumns = 512;
 // Longest string a quoted field yields.
 inline constexpr int kDecodedStringMax = 256;
-
-// The current input line; a zero byte stands where its newline was.
-extern char decbfc[kDecodeColumns];
-
-// The decoding state, six ints in this order.
-struct DecodeState {
-  int pos = 1;            // current position in decbfc
-  int unit = 0;           // input unit; negative: no further line is read
-  int field_start = 1;    // where the current field starts
-  int error_pending = 0;  // a lenient decoding error not yet cleared
-  int status = 0;         // characters in the line, -1 at end of input
-  int strict = 1;         // 1: errors and end of input are reported and abort
-};
-extern DecodeState decbfl;
 
 // When unit is 0 and standard error is a terminal, writes the prompt there.
 void setprm(int unit, const char* prompt);

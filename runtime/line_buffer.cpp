@@ -12,8 +12,8 @@
 
 namespace vx {
 
-char encbfc[kLineColumns];
-int encbfl = 0;
+// Defined here, ahead of the blank start below, so it is set up first.
+RuntimeState runtime_state;
 
 namespace {
 

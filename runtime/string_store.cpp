@@ -14,11 +14,6 @@ namespace {
 constexpr int kCharacterType = 5;
 constexpr std::size_t kNumericItemBytes = 8;
 
-struct StringStore {
-  std::vector<std::vector<char>> blocks;
-};
-StringStore store;
-
 [[noreturn]] void refuse(const char* message) {
   dmerro(message);
   zzabt();
@@ -31,18 +26,18 @@ int jstkgt(int count, int type) {
   if (type < 1 || type > kCharacterType) refuse("Error: jstkgt: bad mode");
   const std::size_t item = type == kCharacterType ? 1 : kNumericItemBytes;
   try {
-    store.blocks.emplace_back(static_cast<std::size_t>(count) * item, '\0');
+    runtime_state.store.blocks.emplace_back(static_cast<std::size_t>(count) * item, '\0');
   } catch (const std::bad_alloc&) {
     write_stderr(dmfmt("Error:  Request for memory (%ld items) denied\n", static_cast<long>(count)));
     zzabt();
   }
-  return static_cast<int>(store.blocks.size());
+  return static_cast<int>(runtime_state.store.blocks.size());
 }
 
 std::span<char> jstkblk(int index) {
-  return store.blocks[static_cast<std::size_t>(index - 1)];
+  return runtime_state.store.blocks[static_cast<std::size_t>(index - 1)];
 }
 
-void release_string_store() { store.blocks = {}; }
+void release_string_store() { runtime_state.store.blocks = {}; }
 
 }  // namespace vx

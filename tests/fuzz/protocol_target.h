@@ -260,7 +260,7 @@ inline void reset_driver() {
   vx::reset_ps_par();
   vx::g_bgrp.fill(0.0f);
   vx::saved_params.fill(0.0f);
-  vx::vt125com = vx::Vt125Common{};
+  vx::terminal_state = vx::TerminalState{};
   vx::refresh_state = vx::RefreshState{};
   vx::decbfl = vx::DecodeState{};
   vx::release_string_store();
