@@ -7,8 +7,9 @@
 // standard error.
 //
 //   vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH] [--only CASE]
-//           [--sink null|pipe]
+//           [--sink null|pipe] [--cpu N]
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ struct Config {
   std::string driver = VXREGIS_PATH;
   std::string only;  // one case by its word, empty for all
   std::string sink;  // "null" or "pipe": the terminal case on one sink only
+  int cpu = -1;      // the CPU of the placed cases; -1: the last one allowed
 };
 Config cfg;
 
@@ -90,6 +92,46 @@ void row(const std::string& name, const std::string& n, const std::string& ours,
 }
 
 std::string verdict(bool ok) { return ok ? "yes" : "**no**"; }
+
+// ---- placement ----
+
+// A small write to a pipe costs what waking its reader costs, and that
+// depends on whether the reader sleeps on the writer's CPU or on another
+// one: left to the scheduler, it changes from run to run and between the two
+// sides of a comparison.  The round trips and the terminal cases therefore
+// run every process and thread of both sides on one CPU.  The calling thread
+// is bound while this lives; the driver, the echo peer, the bare writer and
+// the readers started meanwhile inherit the binding.
+class OneCpu {
+ public:
+  OneCpu() {
+    if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0) {
+      progress("cannot read the CPU affinity: the case runs unplaced");
+      return;
+    }
+    int cpu = cfg.cpu;
+    for (int c = CPU_SETSIZE - 1; cpu < 0 && c >= 0; --c)
+      if (CPU_ISSET(c, &saved_)) cpu = c;
+    if (cpu < 0 || cpu >= CPU_SETSIZE) {
+      progress("no CPU " + std::to_string(cpu) + ": the case runs unplaced");
+      return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    bound_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    if (!bound_) progress("cannot bind to CPU " + std::to_string(cpu) + ": the case runs unplaced");
+  }
+  ~OneCpu() {
+    if (bound_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+  bool bound_ = false;
+};
 
 // ---- the driver ----
 
@@ -272,6 +314,7 @@ std::vector<long> sizes() {
 // ---- 1. round trip ----
 
 void bench_round_trip() {
+  const OneCpu placed;
   for (long n : cfg.quick ? std::vector<long>{10000} : std::vector<long>{10000, 100000}) {
     progress("round trip " + std::to_string(n));
     std::vector<double> ours, echo, ratios;
@@ -302,6 +345,7 @@ void bench_round_trip() {
 // ---- 2. terminal ----
 
 void bench_terminal() {
+  const OneCpu placed;
   for (Sink sink : {Sink::Null, Sink::Pipe}) {
     if (!cfg.sink.empty() && cfg.sink != (sink == Sink::Null ? "null" : "pipe")) continue;
     for (long n : sizes()) {
@@ -862,9 +906,12 @@ int main(int argc, char** argv) {
       cfg.only = argv[++i];
     } else if (a == "--sink" && i + 1 < argc) {
       cfg.sink = argv[++i];
+    } else if (a == "--cpu" && i + 1 < argc) {
+      cfg.cpu = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
-                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred] [--sink null|pipe]\n");
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred] [--sink null|pipe]\n"
+                   "               [--cpu N]\n");
       return 2;
     }
   }
