@@ -49,7 +49,7 @@ void run_page(benchmark::State& state, Draw draw) {
   vx::g_printer->onefile = 0;
   vx::g_printer->print = 0;  // only the file, reported on standard error
   vx::g_printer->maximize = 1;
-  vx::copy_field(vx::g_printer->file, file.c_str());
+  vx::g_printer->file = file;
   const auto block = page_block();
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -25,7 +25,7 @@ int PrSetMethod(const char* name) {
   }
   const Backend* method = find_backend(name, 3);
   if (method == nullptr) return 0;
-  copy_field(g_printer->method, method->name);
+  g_printer->method = method->name;
   return 1;
 }
 
@@ -33,7 +33,7 @@ int PrSetMethod(const char* name) {
 const char* PrGetMethod() {
   if (g_printer->method.empty()) {
     const char* method = env_method();
-    copy_field(g_printer->method, method != nullptr ? method : "postscript");
+    g_printer->method = method != nullptr ? method : "postscript";
   }
   return g_printer->method.c_str();
 }

@@ -35,15 +35,6 @@ struct CurrentPrinterParameters {
   int eject_op = 0;
 };
 
-// Store text in a field; a null text empties it.
-inline void copy_field(std::string& field, const char* text) {
-  if (text == nullptr) {
-    field.clear();
-  } else {
-    field = text;
-  }
-}
-
 // The host's PostScript settings.  Strings arrive with their terminating NUL
 // counted in their length; they are kept up to the first NUL (a string sent
 // without one is terminated at its end).  Absent strings are std::nullopt.

@@ -50,7 +50,7 @@ class LaserJetPage : public ::testing::Test {
     *vx::g_printer = vx::CurrentPrinterParameters{};
     vx::g_printer->print = 0;
     vx::g_printer->maximize = 1;
-    vx::copy_field(vx::g_printer->file, path().c_str());
+    vx::g_printer->file = path();
   }
   void TearDown() override {
     reset_laserjet();

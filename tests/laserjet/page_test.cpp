@@ -247,7 +247,7 @@ TEST_F(InDirectory, OneFileModeAppendsAJobPerFrame) {
 
 TEST_F(InDirectory, GeneratedNamesCountUpAndNeverFollowALink) {
   const std::string templ = "vxlj" + std::to_string(::getpid()) + ".##.lj";
-  vx::copy_field(vx::g_printer->tempfile, templ.c_str());
+  vx::g_printer->tempfile = templ;
   const std::string first = "vxlj" + std::to_string(::getpid()) + ".01.lj";
   const std::string second = "vxlj" + std::to_string(::getpid()) + ".02.lj";
   start(75, false);
@@ -281,7 +281,7 @@ TEST_F(InDirectory, TheOneFileNameFollowsTheUsersLink) {
 
 TEST_F(LaserJetJob, UnopenableFileStopsTheReplay) {
   const std::string name = dir_ + "/no/such/dir.lj";
-  vx::copy_field(vx::g_printer->file, name.c_str());
+  vx::g_printer->file = name;
   testing::internal::CaptureStderr();
   const auto b = block(75, false);
   EXPECT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 0);
@@ -294,10 +294,10 @@ TEST_F(LaserJetJob, UnopenableFileStopsTheReplay) {
 TEST_F(LaserJetJob, PrintCommandGetsTheQuotedFileName) {
   const std::string name = dir_ + "/it's a; touch pwned #.lj";
   const std::string copy = dir_ + "/copy.lj";
-  vx::copy_field(vx::g_printer->file, name.c_str());
+  vx::g_printer->file = name;
   vx::g_printer->print = 1;
   const std::string command = "sh -c 'cp \"$1\" \"$0\"' " + copy;
-  vx::copy_field(vx::g_printer->laserjet_command, command.c_str());
+  vx::g_printer->laserjet_command = command;
   start(75, false);
   dot(2, 2);
   testing::internal::CaptureStderr();

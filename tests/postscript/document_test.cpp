@@ -473,8 +473,8 @@ TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
   const std::string name = path("it's a;plot.ps");
   vx::g_printer->file = name;
   // The command writes its first argument; a broken quote would split it.
-  vx::copy_field(vx::g_printer->postscript_command,
-                 "sh -c 'printf %s \"$0\" > seen.tmp && mv seen.tmp seen.txt'");
+  vx::g_printer->postscript_command =
+      "sh -c 'printf %s \"$0\" > seen.tmp && mv seen.tmp seen.txt'";
   vx::g_printer->print = 1;
   ASSERT_EQ(frame(), 1);
   finish();
@@ -534,7 +534,7 @@ TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
 namespace {
 
 TEST_F(PsTest, FailingPrintCommandIsReported) {
-  vx::copy_field(vx::g_printer->postscript_command, "if");  // a shell syntax error
+  vx::g_printer->postscript_command = "if";  // a shell syntax error
   ASSERT_EQ(frame(), 1);
   finish();
   const std::string msgs = messages();

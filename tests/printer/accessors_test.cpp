@@ -141,7 +141,7 @@ TEST_F(AccessorsTest, SetMethodMatchesThreeCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    copy_field(g_printer->method, "keep");
+    g_printer->method = "keep";
     EXPECT_EQ(PrSetMethod(c.name), c.result);
     EXPECT_EQ(g_printer->method, c.stored);
   }

@@ -43,12 +43,12 @@ void set_everything() {
   p.width = 2.0f;
   p.height = 3.0f;
   p.papersize = 3;
-  copy_field(p.papername, "legal");
-  copy_field(p.method, "postscript");
-  copy_field(p.laserjet_command, "lj-before");
-  copy_field(p.postscript_command, "ps-before");
-  copy_field(p.file, "before.ps");
-  copy_field(p.tempfile, "beforeXXXXXX");
+  p.papername = "legal";
+  p.method = "postscript";
+  p.laserjet_command = "lj-before";
+  p.postscript_command = "ps-before";
+  p.file = "before.ps";
+  p.tempfile = "beforeXXXXXX";
 }
 
 constexpr const char* kExample = "1 -1 0 300 -1 0 8500 0 laserjet '' out.lj \"\" A4";
@@ -60,10 +60,10 @@ TEST_F(PparmsTest, ThirteenWordsSetTheirFields) {
   expected.print = 0;
   expected.rasters = 300;
   expected.width = 8.5f;
-  copy_field(expected.method, "laserjet");
-  copy_field(expected.file, "out.lj");
+  expected.method = "laserjet";
+  expected.file = "out.lj";
   expected.papersize = 26;
-  copy_field(expected.papername, "A4");
+  expected.papername = "A4";
   EXPECT_EQ(pparms(kExample), 1);
   expect_same(*g_printer, expected);
 }
