@@ -1,5 +1,6 @@
 #include "core/diag.h"
 
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -101,6 +102,18 @@ void out_of_memory() {
   g_alloc_trace = 1;
   dmfatl("Out of memory. Restart TALVEX.");
   zzabt();
+}
+
+void populate_pages(void* p, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(p) + n;
+  if (n > 0) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 void trace_calloc(long count, long size, const void* block) {

@@ -93,6 +93,13 @@ void reserve_room(C& c, long count) {
   if (g_alloc_trace) trace_calloc(count, static_cast<long>(sizeof(T)), c.data());
 }
 
+// Makes the pages under [p, p + n) resident and writable in one call, so
+// that filling a large fresh buffer does not take a page fault per page;
+// memory that is already there is left as it is.  Without the kernel's
+// support (or with too little memory) it does nothing and the pages come
+// in one fault at a time as they are written.
+void populate_pages(void* p, std::size_t n);
+
 // A zero-filled owned array of count elements, allocated under the
 // my_calloc rules.
 template <class T>

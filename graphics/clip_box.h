@@ -7,6 +7,7 @@
 // through unchanged, and a caller that tests the ends itself may skip it.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 namespace vx {
@@ -25,19 +26,30 @@ struct ClipBox {
     // A margin of 0 (or NaN) leaves no point well inside: the bounds then
     // admit nothing.
     if (mx > 0.0 && my > 0.0) {
-      lo_x = xmin + mx;
-      hi_x = xmax - mx;
-      lo_y = ymin + my;
-      hi_y = ymax - my;
+      lo_x = float_below(xmin + mx);
+      hi_x = float_above(xmax - mx);
+      lo_y = float_below(ymin + my);
+      hi_y = float_above(ymax - my);
     }
   }
 
   // False for NaN coordinates and whenever a margin is 0.
-  bool well_inside(double x, double y) const { return x > lo_x && x < hi_x && y > lo_y && y < hi_y; }
+  bool well_inside(float x, float y) const { return x > lo_x && x < hi_x && y > lo_y && y < hi_y; }
 
  private:
-  // The open interval of each coordinate, edges and margins added once.
-  double lo_x = 1.0, hi_x = 0.0, lo_y = 1.0, hi_y = 0.0;
+  // The open interval of each coordinate, edges and margins added once in
+  // double.  For a float x, x > b holds exactly when x > the largest float
+  // not above b (and x < b when x < the smallest float not below b), so the
+  // bounds are kept as those floats and the test needs no conversion.
+  static float float_below(double b) {
+    const float f = static_cast<float>(b);
+    return static_cast<double>(f) > b ? std::nextafter(f, -INFINITY) : f;
+  }
+  static float float_above(double b) {
+    const float f = static_cast<float>(b);
+    return static_cast<double>(f) < b ? std::nextafter(f, INFINITY) : f;
+  }
+  float lo_x = 1.0f, hi_x = 0.0f, lo_y = 1.0f, hi_y = 0.0f;
 };
 
 }  // namespace vx

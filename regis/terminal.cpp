@@ -14,11 +14,7 @@
 
 namespace vx {
 
-namespace {
-
-// The rest of a text whose first write came back short, failed or was
-// broken off by a signal.
-void write_rest(const char* p, std::size_t n, ssize_t w) {
+void term_write_rest(const char* p, std::size_t n, long w) {
   for (;;) {
     if (w < 0) {
       if (errno != EINTR) return;
@@ -30,17 +26,6 @@ void write_rest(const char* p, std::size_t n, ssize_t w) {
     check_interrupt();
     w = ::write(kTerminalOut, p, n);
   }
-}
-
-}  // namespace
-
-void term_write(std::string_view text) {
-  if (!text.empty()) {
-    // The whole text in one call is the usual case.
-    const ssize_t w = ::write(kTerminalOut, text.data(), text.size());
-    if (static_cast<std::size_t>(w) != text.size()) write_rest(text.data(), text.size(), w);
-  }
-  check_interrupt();
 }
 
 namespace {

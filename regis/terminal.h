@@ -3,6 +3,8 @@
 // never held back inside the driver and a vector costs one system call.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -11,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/interrupt.h"
+
 namespace vx {
 
 // The terminal: ReGIS and ANSI output go to standard error, input comes from
@@ -18,9 +22,21 @@ namespace vx {
 inline constexpr int kTerminalOut = 2;
 inline constexpr int kTerminalIn = 0;
 
+// The rest of a text whose first write came back short, failed or was
+// broken off by a signal.
+void term_write_rest(const char* p, std::size_t n, long written);
+
 // Writes text to the terminal, retrying partial writes and EINTR.  A pending
 // interrupt ends the request after each write (write errors are not checked).
-void term_write(std::string_view text);
+// Inline: a vector is one short text, and the whole of it in one call is the
+// usual case.
+inline void term_write(std::string_view text) {
+  if (!text.empty()) {
+    const ssize_t w = ::write(kTerminalOut, text.data(), text.size());
+    if (static_cast<std::size_t>(w) != text.size()) term_write_rest(text.data(), text.size(), w);
+  }
+  check_interrupt();
+}
 
 // One read call on fd, repeated only when a signal other than a pending
 // interrupt broke it off; a pending interrupt ends the request.  Returns the

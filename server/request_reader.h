@@ -92,6 +92,9 @@ class RequestReader {
  private:
   // Bytes land in a container in steps of this size.
   static constexpr long kStep = 1L << 16;
+  // Steps at least this long have their pages made resident in one call
+  // before they are filled (below it the call costs more than the faults).
+  static constexpr long kPopulateFrom = 1L << 14;
 
   // Fills buf with n bytes; after end of input nothing more is read.
   // Returns the bytes that arrived.
@@ -125,6 +128,7 @@ class RequestReader {
     long have = 0;
     while (have < n && !ended_) {
       const long step = std::min(n - have, kStep / size + 1);
+      if (step * size >= kPopulateFrom) populate_pages(c.data() + start + have, static_cast<std::size_t>(step * size));
       c.resize(static_cast<std::size_t>(start + have + step));  // within the room
       const long got = take(c.data() + start + have, step * size);
       have += got / size;

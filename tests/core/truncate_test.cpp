@@ -35,6 +35,11 @@ TEST(TruncToInt, TowardZeroWithTheIntRangeEndsForEverythingElse) {
   EXPECT_EQ(trunc_to_int(2147483647.9), INT_MAX);
   EXPECT_EQ(trunc_to_int(-2147483648.5), INT_MIN);
   EXPECT_EQ(trunc_to_int(-2147483647.9), -2147483647);
+  EXPECT_EQ(trunc_to_int(2147483648.0), INT_MAX);
+  EXPECT_EQ(trunc_to_int(-2147483649.0), INT_MIN);
+  EXPECT_EQ(trunc_to_int(1e300), INT_MAX);
+  EXPECT_EQ(trunc_to_int(-std::numeric_limits<double>::infinity()), INT_MIN);
+  EXPECT_EQ(trunc_to_int(std::nan("")), INT_MIN);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "graphics/clip_box.h"
 #include "graphics/graphics.h"
 
 namespace vx {
@@ -135,6 +136,36 @@ TEST(Lclipz, ShortcutForSegmentsInsideAgreesWithTheEdgeByEdgeClip) {
         ASSERT_EQ(ya, yb);
       }
     }
+  }
+}
+
+TEST(ClipBox, WellInsideKeptInFloatIsTheTestInDouble) {
+  // The bounds are edges plus margins in double; a float coordinate a few
+  // steps either side of each must be judged as the double comparison
+  // judges it, on rectangles whose bounds are and are not floats.
+  const std::array<std::array<float, 4>, 5> rects{{{0, 100, 0, 50},
+                                                   {1e6f, 1e6f + 3, -2, 5},
+                                                   {-1e-3f, 2e-3f, 7e-30f, 8e-30f},
+                                                   {799, 0, 479, 0},
+                                                   {-3e38f, 3e38f, 1, 1e30f}}};
+  for (const auto& r : rects) {
+    const std::array<float, 2> xlim{r[0], r[1]}, ylim{r[2], r[3]};
+    const ClipBox box(xlim, ylim);
+    const double lo[2] = {box.xmin + box.mx, box.ymin + box.my};
+    const double hi[2] = {box.xmax - box.mx, box.ymax - box.my};
+    auto inside = [&](int axis, float v) { return v > lo[axis] && v < hi[axis]; };
+    const float mid[2] = {box.xmin / 2 + box.xmax / 2, box.ymin / 2 + box.ymax / 2};
+    for (int axis = 0; axis < 2; ++axis) {
+      for (double bound : {lo[axis], hi[axis]}) {
+        float v = static_cast<float>(bound);
+        for (int k = 0; k < 3; ++k) v = std::nextafter(v, -std::numeric_limits<float>::infinity());
+        for (int k = 0; k < 7; ++k, v = std::nextafter(v, std::numeric_limits<float>::infinity())) {
+          const float x = axis == 0 ? v : mid[0], y = axis == 1 ? v : mid[1];
+          EXPECT_EQ(box.well_inside(x, y), inside(0, x) && inside(1, y)) << r[0] << " " << r[2] << " " << v;
+        }
+      }
+    }
+    EXPECT_FALSE(box.well_inside(std::nanf(""), mid[1]));
   }
 }
 
