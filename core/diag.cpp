@@ -106,7 +106,7 @@ void out_of_memory() {
 
 void populate_pages(void* p, std::size_t n) {
 #ifdef MADV_POPULATE_WRITE
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto from = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
   const auto to = reinterpret_cast<std::uintptr_t>(p) + n;
   if (n > 0) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);

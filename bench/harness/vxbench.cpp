@@ -387,9 +387,12 @@ void bench_terminal() {
         }
       }
       const double q = median(ratios);
+      // The target is set for 10^5 and 10^6 points; at 10^4 the floor writes
+      // its texts ten times over from the cache.
+      const bool targeted = n >= 100000;
       row(std::string("2. polyline on terminal to ") + where + " (ns/vector) vs bare write()",
           pow10_label(n), fmt("%.0f", median(ours) * 1e9), fmt("%.0f", median(floor) * 1e9),
-          fmt("%.2f", q), "≤ 1.15", verdict(q <= 1.15));
+          fmt("%.2f", q), targeted ? "≤ 1.15" : "—", targeted ? verdict(q <= 1.15) : "—");
       if (sink == Sink::Null) {
         row("2. the same request with nothing drawn (BATCH=1): sending, reading, recording (ns/point) vs bare write()",
             pow10_label(n), fmt("%.1f", median(undrawn) * 1e9), fmt("%.0f", median(floor) * 1e9),
