@@ -6,7 +6,7 @@
 // An array is given room for its whole count before anything is read (a
 // count beyond the memory left aborts at once), but it grows only as its
 // bytes arrive: memory the body never sends is neither written nor made
-// resident.  End of input inside a body ends every later field: arrays keep
+// resident, beyond the one step of about 64 KB being read.  End of input inside a body ends every later field: arrays keep
 // the whole elements that arrived, and ended() tells the caller to cut its
 // counts to them with cut().
 #pragma once
@@ -128,7 +128,8 @@ class RequestReader {
     long have = 0;
     while (have < n && !ended_) {
       const long step = std::min(n - have, kStep / size + 1);
-      if (step * size >= kPopulateFrom) populate_pages(c.data() + start + have, static_cast<std::size_t>(step * size));
+      if (step * size >= kPopulateFrom)
+        populate_pages(c.data() + start + have, static_cast<std::size_t>(step * size));
       c.resize(static_cast<std::size_t>(start + have + step));  // within the room
       const long got = take(c.data() + start + have, step * size);
       have += got / size;
