@@ -6,9 +6,9 @@
 // An array is given room for its whole count before anything is read (a
 // count beyond the memory left aborts at once), but it grows only as its
 // bytes arrive: memory the body never sends is neither written nor made
-// resident, beyond the one step of about 64 KB being read.  End of input inside a body ends every later field: arrays keep
-// the whole elements that arrived, and ended() tells the caller to cut its
-// counts to them with cut().
+// resident, beyond the one step of about 64 KB being read.  End of input
+// inside a body ends every later field: arrays keep the whole elements that
+// arrived, and ended() tells the caller to cut its counts to them with cut().
 #pragma once
 
 #include <algorithm>
