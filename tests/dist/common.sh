@@ -19,3 +19,6 @@ make_work() {
 build_package() {
   cpack -G DEB --config "$1/CPackConfig.cmake" -B "$2" >"$2.log" 2>&1 || { cat "$2.log"; fail "cpack"; }
 }
+
+# Manual pages and the changelog are installed compressed when gzip is there.
+gz=$(command -v gzip >/dev/null && echo .gz || true)

@@ -13,8 +13,9 @@ make_work vxinstall
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
-for f in bin/vxregis bin/vxhost share/vxregis/prolog.ps share/man/man1/vxregis.1 \
-         share/man/man1/vxhost.1 share/doc/vxregis/README.md share/doc/vxregis/docs/host-protocol.md \
+for f in bin/vxregis bin/vxhost share/vxregis/prolog.ps share/man/man1/vxregis.1$gz \
+         share/man/man1/vxhost.1$gz share/doc/vxregis/README.md share/doc/vxregis/docs/host-protocol.md \
+         share/doc/vxregis/changelog$gz \
          share/doc/vxregis/examples/sample.vxs share/bash-completion/completions/vxhost; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done

@@ -16,8 +16,9 @@ deb=${debs[0]}
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
 for f in ./usr/bin/vxregis ./usr/bin/vxhost ./usr/share/vxregis/prolog.ps \
-         ./usr/share/man/man1/vxregis.1 ./usr/share/man/man1/vxhost.1 \
+         ./usr/share/man/man1/vxregis.1$gz ./usr/share/man/man1/vxhost.1$gz \
          ./usr/share/doc/vxregis/README.md ./usr/share/doc/vxregis/docs/host-protocol.md \
+         ./usr/share/doc/vxregis/changelog$gz \
          ./usr/share/doc/vxregis/examples/sample.vxs ./usr/share/bash-completion/completions/vxhost; do
   grep -qx -- "$f" "$work/contents" || { cat "$work/contents"; fail "not in the package: $f"; }
 done
@@ -36,6 +37,19 @@ fi
 [ "$(dpkg-deb -f "$deb" Recommends)" = ghostscript ] || fail "Recommends field"
 
 dpkg-deb -x "$deb" "$work/root"
+# The compressed pages are the built ones, with no name or time in their
+# gzip headers; the changelog's newest entry is this version.
+if [ -n "$gz" ]; then
+  for page in vxregis vxhost; do
+    packed=$work/root/usr/share/man/man1/$page.1.gz
+    cmp -s <(gzip -dc "$packed") "$build/man/$page.1" || fail "$page.1.gz is not the built page"
+    [ "$(od -An -tx1 -j3 -N5 "$packed" | tr -d ' ')" = 0000000000 ] || fail "$page.1.gz carries a name or a time"
+  done
+  changelog=$(gzip -dc "$work/root/usr/share/doc/vxregis/changelog.gz")
+else
+  changelog=$(cat "$work/root/usr/share/doc/vxregis/changelog")
+fi
+[[ $changelog == "vxregis ($version) "* ]] || fail "the changelog does not begin with version $version: ${changelog%%$'\n'*}"
 echo '% the packaged prolog' >>"$work/root/usr/share/vxregis/prolog.ps"
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
