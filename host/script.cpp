@@ -229,15 +229,12 @@ std::vector<std::string> split_script_line(const std::string& line) {
   return words;
 }
 
-void run_script_line(Driver& d, const Words& w, std::ostream& out, const ScriptOptions& options) {
-  if (w.empty()) return;
+namespace {
+
+// Sends the request of one script line and prints its reply after the
+// line's "cmd: " in the log.
+void serve_script_line(Driver& d, const Words& w, std::ostream& out, const ScriptOptions& options) {
   const std::string& cmd = w[0];
-  if (options.verbose) {
-    std::cerr << ">";
-    for (const auto& word : w) std::cerr << " " << word;
-    std::cerr << "\n";
-  }
-  out << cmd << ": ";
   if (cmd == "init") {
     print_block(out, d.init());
   } else if (cmd == "init-device") {
@@ -348,8 +345,28 @@ void run_script_line(Driver& d, const Words& w, std::ostream& out, const ScriptO
     need(w, 2, "ext SUB [BYTES]");
     out << reply_name(d.ext_discard(to_char(w[1]), w.size() > 2 ? w[2] : "")) << "\n";
   } else if (!run_ps_request(d, w, out, options)) {
-    out << "?\n";
     fail("unknown request: " + cmd);
+  }
+}
+
+}  // namespace
+
+void run_script_line(Driver& d, const Words& w, std::ostream& out, const ScriptOptions& options) {
+  if (w.empty()) return;
+  if (options.verbose) {
+    std::cerr << ">";
+    for (const auto& word : w) std::cerr << " " << word;
+    std::cerr << "\n";
+  }
+  out << w[0] << ": ";
+  try {
+    serve_script_line(d, w, out, options);
+  } catch (...) {
+    // A line that fails still ends its line of the log, so the next
+    // request's reply starts a line of its own.
+    out << "?\n";
+    out.flush();
+    throw;
   }
   out.flush();
 }

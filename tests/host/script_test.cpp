@@ -25,16 +25,19 @@ TEST(ScriptRun, RepliesArePrintedOneLineARequest) {
       "lines\n"
       "sync\n"
       "nonsense 1 2\n"
+      "lines 0 0 1\n"
       "mode t\n");
   std::ostringstream out;
   const int failures = vxhost::run_script(d, script, out, {});
-  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(failures, 2);
   const std::string text = out.str();
   EXPECT_NE(text.find("init: block: bgrp(23)="), std::string::npos);
   EXPECT_NE(text.find("set: D\n"), std::string::npos);
   EXPECT_NE(text.find("lines: L 1.5 2.5\n"), std::string::npos);
   EXPECT_NE(text.find("sync: W\n"), std::string::npos);
-  EXPECT_NE(text.find("mode: m t\n"), std::string::npos);
+  // Lines that fail end their line of the log: each reply after them
+  // starts a line of its own.
+  EXPECT_NE(text.find("\nnonsense: ?\nlines: ?\nmode: m t\n"), std::string::npos) << text;
 }
 
 }  // namespace
