@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "host/commands.h"
+#include "host/files.h"
 #include "host/postscript_settings.h"
 
 namespace vxhost {
@@ -202,15 +202,6 @@ class Player {
 // A file with this many records or more is long enough for a progress line.
 constexpr std::size_t long_file = 200;
 
-bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
 bool to_int(const std::string& s, int& v) {
   try {
     std::size_t used = 0;
@@ -321,9 +312,9 @@ int cmd_play(const Args& args) {
     }
   }
 
-  std::string text;
-  if (!read_whole(path, text)) {
-    std::fprintf(stderr, "vxhost: cannot read %s\n", path.c_str());
+  std::string text, why;
+  if (!read_whole(path, text, why)) {
+    std::fprintf(stderr, "vxhost: %s\n", cannot_read(path, why).c_str());
     return 1;
   }
   DeferredFile file;

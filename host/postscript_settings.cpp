@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
+#include <sstream>
+
+#include "host/files.h"
 
 namespace vxhost {
 
@@ -33,12 +35,13 @@ std::string default_prolog_path() {
 }
 
 bool send_postscript_settings(Driver& driver, const PostScriptSettings& settings, std::string& error) {
-  std::ifstream in(settings.prolog_path);
-  if (!in) {
-    error = "cannot read the PostScript prolog " + settings.prolog_path;
+  std::string text, why;
+  if (!read_whole(settings.prolog_path, text, why)) {
+    error = "cannot read the PostScript prolog " + settings.prolog_path + ": " + why;
     return false;
   }
   std::vector<std::string> prolog;
+  std::istringstream in(std::move(text));
   for (std::string line; std::getline(in, line);) prolog.push_back(line);
 
   std::string fonts;

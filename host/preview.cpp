@@ -1,10 +1,9 @@
 // vxhost preview: a picture of a terminal stream or of a LaserJet file.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/commands.h"
+#include "host/files.h"
 #include "host/preview_pcl.h"
 #include "host/preview_regis.h"
 
@@ -17,15 +16,6 @@ constexpr const char* preview_usage =
     "                                         the last screen that held anything\n"
     "       vxhost preview pcl IN OUT.png     picture of a LaserJet file's first page at 100 dpi\n";
 
-bool read_whole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return !in.bad();
-}
-
 }  // namespace
 
 int cmd_preview(const Args& args) {
@@ -35,9 +25,9 @@ int cmd_preview(const Args& args) {
   }
   const std::string& in = args[1];
   const std::string& out = args[2];
-  std::string bytes;
-  if (!read_whole(in, bytes)) {
-    std::fprintf(stderr, "vxhost: cannot read %s\n", in.c_str());
+  std::string bytes, why;
+  if (!read_whole(in, bytes, why)) {
+    std::fprintf(stderr, "vxhost: %s\n", cannot_read(in, why).c_str());
     return 1;
   }
   GreyImage image;

@@ -1,11 +1,12 @@
 // vxhost run: send the requests of a script to a fresh driver.
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "host/client.h"
 #include "host/commands.h"
+#include "host/files.h"
 #include "host/script.h"
 
 namespace vxhost {
@@ -37,14 +38,15 @@ int cmd_run(const Args& args) {
     std::cerr << "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* in = &std::cin;
   if (script_path != "-") {
-    file.open(script_path);
-    if (!file) {
-      std::cerr << "vxhost: cannot read " << script_path << "\n";
+    std::string text, why;
+    if (!read_whole(script_path, text, why)) {
+      std::cerr << "vxhost: " << cannot_read(script_path, why) << "\n";
       return 1;
     }
+    file.str(std::move(text));
     in = &file;
     const auto slash = script_path.find_last_of('/');
     if (slash != std::string::npos) script_options.source_dir = script_path.substr(0, slash);

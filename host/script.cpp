@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/files.h"
 
 namespace vxhost {
 
@@ -119,13 +120,14 @@ void print_block(std::ostream& out, const Block& b) {
 }
 
 std::string read_text_file(const std::string& path, const ScriptOptions& options) {
-  std::ifstream in(path);
-  if (!in && !options.source_dir.empty() && !path.empty() && path[0] != '/')
-    in.open(options.source_dir + "/" + path);
-  if (!in) fail("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text, why;
+  if (read_whole(path, text, why)) return text;
+  // A relative name is looked up beside the script too.
+  if (!options.source_dir.empty() && !path.empty() && path[0] != '/') {
+    std::string beside_why;
+    if (read_whole(options.source_dir + "/" + path, text, beside_why)) return text;
+  }
+  fail(cannot_read(path, why));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

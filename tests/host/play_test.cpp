@@ -130,7 +130,7 @@ TEST(Play, PostScriptOfTheFirstFrame) {
                                               "/x.ps --terminal " + dir + "/t.regis" + driver_arg + " " + dir +
                                               "/s.dgf");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "vxhost: cannot read the PostScript prolog " + dir + "/none.ps\n");
+  EXPECT_EQ(missing.err, "vxhost: cannot read the PostScript prolog " + dir + "/none.ps: No such file or directory\n");
 }
 
 TEST(Play, MalformedFilesAndBadCommandLines) {
@@ -147,7 +147,7 @@ TEST(Play, MalformedFilesAndBadCommandLines) {
 
   r = vxhost_run(dir, "play " + dir + "/missing.dgf");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "vxhost: cannot read " + dir + "/missing.dgf\n");
+  EXPECT_EQ(r.err, "vxhost: cannot read " + dir + "/missing.dgf: No such file or directory\n");
 
   for (const std::string args : {"play", "play --out x.ps f.dgf", "play --dpi many f.dgf", "play --bogus f.dgf",
                                  "play --device 1,x f.dgf", "play --device 1,2,3,4,5 f.dgf",
