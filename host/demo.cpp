@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -141,7 +143,10 @@ void report(const std::string& path, const char* what) {
 
 int cmd_demo(const Args& args) {
   const std::string out = args.empty() ? "out" : args[0];
-  ::mkdir(out.c_str(), 0755);
+  if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::cerr << "vxhost: cannot make the folder " << out << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
   const std::string regis = out + "/terminal.regis";
   const std::string dgf = out + "/plot.dgf";
   const std::string ps = out + "/plot.ps";

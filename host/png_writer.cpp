@@ -50,9 +50,16 @@ bool write_png(const std::string& path, const GreyImage& image, std::string& err
   png_infop info = png_create_info_struct(png);
   // Locals that setjmp must not clobber are all set before this point.
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    // A write the file refused (a full disk) says why; other failures
+    // give the library's message.
+    const int failed_write = std::ferror(file.get()) != 0 ? errno : 0;
     png_destroy_write_struct(&png, &info);
-    if (error.empty()) error = "cannot write the PNG picture";
-    error = path + ": " + error;
+    if (failed_write != 0) {
+      error = "cannot write " + path + ": " + std::strerror(failed_write);
+    } else {
+      if (error.empty()) error = "cannot write the PNG picture";
+      error = path + ": " + error;
+    }
     return false;
   }
   png_init_io(png, file.get());
@@ -66,7 +73,7 @@ bool write_png(const std::string& path, const GreyImage& image, std::string& err
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-    error = "cannot write " + path;
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -158,6 +158,29 @@ TEST(Play, MalformedFilesAndBadCommandLines) {
   }
 }
 
+// Files vxhost cannot read or write are named with the system's reason, and
+// the command fails.
+TEST(VxhostFiles, WhatCannotBeReadOrWrittenIsReportedWithItsReason) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/plain", "");
+  write_file(dir + "/t.regis", "\x1bPpP[0,0]V[10,10]\x1b\\");
+  struct Case {
+    std::string args, err;
+  };
+  const Case cases[] = {
+      {"preview regis " + dir + "/t.regis /dev/full", "vxhost: cannot write /dev/full: No space left on device\n"},
+      {"preview pcl " + dir + " " + dir + "/p.png", "vxhost: cannot read " + dir + ": Is a directory\n"},
+      {"demo " + dir + "/plain/out", "vxhost: cannot make the folder " + dir + "/plain/out: Not a directory\n"},
+      {"run --terminal " + dir + "/none/t.regis" + driver_arg + " " + dir + "/plain",
+       "vxhost: cannot open terminal file " + dir + "/none/t.regis: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = vxhost_run(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
 TEST(Play, DeviceParametersStartTheSession) {
   const std::string dir = vxtest::scratch_dir();
   write_file(dir + "/s.dgf", "eject\n");
