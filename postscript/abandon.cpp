@@ -9,16 +9,15 @@
 namespace vx {
 
 void ps_abandon() {
-  get_pscplot_context();
-  OutputFile& out = *ps.out;
+  PsContext& doc = ps_context();
+  OutputFile& out = doc.stream;
   if (!out.is_open()) return;
   const char* message = dmfmt("Printgraph abandoned: \"%s\" is incomplete.", out.name().c_str());
   out.close();
   dmerro(message);
-  ps.started = 0;
-  ps.page_count = 0;
-  ps.page_pending = 0;
-  put_pscplot_context();
+  doc.started = 0;
+  doc.page_count = 0;
+  doc.page_pending = 0;
 }
 
 }  // namespace vx

@@ -97,7 +97,7 @@ bool copy_old_pages(PieceReader& in, OutputFile& out, Box& box) {
         line = in.line();
       }
     }
-    if (starts_with(line, "%%Page:")) ++ps.page_count;
+    if (starts_with(line, "%%Page:")) ++ps_context().page_count;
     constexpr std::string_view kBox = "%%BoundingBox:";
     if (starts_with(line, kBox)) {
       const std::string numbers(line.substr(kBox.size()));
@@ -131,15 +131,15 @@ bool append_from(std::FILE* old_file, OutputFile& out) {
   }
   out.put(ps_dsc_level() >= 300 ? "%!PS-Adobe-3.0\n" : "%!PS-Adobe-2.0\n");
   out.print("%%%%CreationDate: [appended to file] %s\n", ps_date_now().c_str());
-  ps.page_count = 0;
-  ps.page_pending = 1;
+  PsContext& doc = ps_context();
+  doc.page_count = 0;
+  doc.page_pending = 1;
   // The old document's setup is not ours to read: its first new page
   // defines what it is drawn with.
-  *ps.defined = PageDefinitions{};
+  doc.defined = PageDefinitions{};
   const auto edges = ps_bounding_box();
   Box box{edges[0], edges[1], edges[2], edges[3]};
   const bool recent = copy_old_pages(in, out, box);
-  put_pscplot_context();
   if (!recent) {
     dmstat("File is not a recent TALVEX graphics file.");
     return false;
@@ -161,7 +161,7 @@ std::string ps_date_now() {
 AppendResult ps_append(OpenHow how) {
   char old_name[] = "ps.old.XXXXXXX";
   mktempx(old_name);
-  const std::string& name = *ps.file_name;
+  const std::string& name = ps_context().file_name;
   if (move_aside(name.c_str(), old_name) != 0) {
     dmerro(dmtext("Error %d renaming '%s' to '%s'", -1, name.c_str(), old_name).c_str());
     return AppendResult::Failed;
@@ -173,7 +173,7 @@ AppendResult ps_append(OpenHow how) {
   if (old_file != nullptr) std::fclose(old_file);
   if (ok) {
     // Kept until the new document is known to be complete.
-    *ps.old_name = old_name;
+    ps_context().old_name = old_name;
     return AppendResult::Appended;
   }
   dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", name.c_str(), old_name)

@@ -52,18 +52,8 @@ struct RasterPoint {
   bool operator==(const RasterPoint&) const = default;
 };
 
-// Everything the back-end remembers between requests.  The working copy of
-// the selected context (stream, started, page_count, page_pending, file_name)
-// is loaded by get_pscplot_context and stored back by put_pscplot_context.
+// What the back-end remembers between requests besides the two documents.
 struct PsBackend {
-  OutputFile* out = nullptr;
-  int started = 0;
-  int page_count = 0;
-  int page_pending = 0;
-  std::string* file_name = nullptr;
-  std::string* old_name = nullptr;
-  PageDefinitions* defined = nullptr;  // of the selected context
-
   int append = 0;                     // the open document extends an old file
   std::array<float, 4> region{};      // x0 y0 x1 y1 in points
   float fig_xminD = 0, fig_yminD = 0, fig_widthD = 0, fig_heightD = 0;
@@ -75,7 +65,7 @@ struct PsBackend {
 };
 
 // Everything the PostScript back-end keeps: the two documents (the plot file
-// and the printgraph file) and the working state of the selected one.
+// and the printgraph file) and the state the two share.
 struct PostScriptState {
   PsContext master;
   PsContext pgraph;
@@ -89,11 +79,11 @@ inline constexpr PsBackend& ps = postscript_state.ps;
 // The parameters as last written into the document, 1-based like bgrp.
 inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }
 
-// The stream of the selected context (a closed stream swallows writes).
-OutputFile& ps_out();
-
-void get_pscplot_context();
-void put_pscplot_context();
+// The document requests write to: the printgraph's while a printgraph
+// runs, else the plot file's.  Every routine works on it directly.
+PsContext& ps_context();
+// Its stream (a closed stream swallows writes).
+inline OutputFile& ps_out() { return ps_context().stream; }
 
 // Document writer.
 int ps_dsc_level();

@@ -53,21 +53,22 @@ void fill_printer_defaults() {
 
 // The document's name; generated is set when the driver made it up.
 void choose_file_name(bool& generated) {
+  std::string& file_name = ps_context().file_name;
   generated = false;
   if (!g_printer->file.empty()) {
-    *ps.file_name = g_printer->file;
+    file_name = g_printer->file;
     return;
   }
   generated = true;
   if (ps_par.outfile.has_value()) {
     std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
     if (!name.empty()) {
-      *ps.file_name = std::move(name);
+      file_name = std::move(name);
       return;
     }
   }
   char templ[] = "ps.out.XXXXXXX";
-  *ps.file_name = mktempx(templ);
+  file_name = mktempx(templ);
 }
 
 bool has_pver(const std::string& line) {
@@ -75,27 +76,29 @@ bool has_pver(const std::string& line) {
   return i != std::string::npos && std::string_view(line).substr(i).starts_with("/PVer");
 }
 
-// Open the new document under ps.file_name, or under a fresh name in /tmp.
+// Open the new document under its file name, or under a fresh name in /tmp.
 bool open_document(OutputFile& out, OpenHow how) {
   if (out.is_open()) return true;
   const auto in_tmp = [](int) {
     char templ[] = "/tmp/ps.out.XXXXXXX";
     return std::string(mktempx(templ));
   };
-  if (!open_output(out, *ps.file_name, how, kFallback, in_tmp)) return false;
-  *ps.file_name = out.name();
+  std::string& file_name = ps_context().file_name;
+  if (!open_output(out, file_name, how, kFallback, in_tmp)) return false;
+  file_name = out.name();
   return true;
 }
 
 // An appended document is complete: the old file moved aside goes.  It is
 // not: the old file takes its name back, so the old document is as it was.
 void settle_old_file(bool complete) {
-  std::string& old_name = *ps.old_name;
+  PsContext& doc = ps_context();
+  std::string& old_name = doc.old_name;
   if (old_name.empty()) return;
   if (complete) {
     ::unlink(old_name.c_str());
-  } else if (::rename(old_name.c_str(), ps.file_name->c_str()) != 0) {
-    dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", ps.file_name->c_str(),
+  } else if (::rename(old_name.c_str(), doc.file_name.c_str()) != 0) {
+    dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", doc.file_name.c_str(),
                   old_name.c_str())
                .c_str());
   }
@@ -136,7 +139,7 @@ void ps_fit_page(int landscape, float& w, float& h) {
 }
 
 int ps_init(const float* params, int n) {
-  get_pscplot_context();
+  PsContext& doc = ps_context();
   CurrentPrinterParameters& p = *g_printer;
   ps.region = ps_par.region;
   const auto& r = ps.region;
@@ -168,21 +171,20 @@ int ps_init(const float* params, int n) {
                       ? ps_par.point_size
                       : bgrp(bg_char_height_dev) * bgrp(bg_raster_y) * 72 * (h / h_natural);
   ps_reset_pen();
-  if (ps.started) return 1;
+  if (doc.started) return 1;
 
   if (p.onefile == 0 && ps.append == 0) dmstat("Starting to make postscript file.");
   bool generated = false;
   choose_file_name(generated);
   const OpenHow how = generated ? OpenHow::Exclusive : OpenHow::Truncate;
-  ps.append = ps_par.append != 0 && ::access(ps.file_name->c_str(), W_OK) == 0 ? ps_par.append : 0;
-  OutputFile& out = ps_out();
+  ps.append = ps_par.append != 0 && ::access(doc.file_name.c_str(), W_OK) == 0 ? ps_par.append : 0;
+  OutputFile& out = doc.stream;
   out.close();
   if (ps.append) {
     const AppendResult result = ps_append(how);
     if (result == AppendResult::Failed) return 0;
     if (result == AppendResult::Appended) {
-      ps.started = 1;
-      put_pscplot_context();
+      doc.started = 1;
       return 1;
     }
   }
@@ -195,37 +197,34 @@ int ps_init(const float* params, int n) {
   ps_write_header(out);
   ps_write_prolog(out);
   ps_write_setup(out);
-  ps.page_count = 0;
-  ps.page_pending = 1;
-  ps.started = 1;
-  put_pscplot_context();
+  doc.page_count = 0;
+  doc.page_pending = 1;
+  doc.started = 1;
   return 1;
 }
 
 void ps_zflshz() {
-  get_pscplot_context();
   ps_end_path(0);
   ps_out().flush();
 }
 
 void ps_zwrapz() {
-  get_pscplot_context();
+  PsContext& doc = ps_context();
   const CurrentPrinterParameters& p = *g_printer;
-  OutputFile& out = ps_out();
+  OutputFile& out = doc.stream;
   ps_end_path(0);
-  if (!ps.page_pending) out.put("Z\n");
+  if (!doc.page_pending) out.put("Z\n");
   // The document stays open for the next frame, unless a write has failed:
   // then it is ended here and the failure reported.
   const bool keep_open = (p.onefile != 0 || ps.append != 0) && p.eject_op != 0;
   if (keep_open) out.flush();
   if (keep_open && out.error() == 0) {
-    ps.page_pending = 1;
-    put_pscplot_context();
+    doc.page_pending = 1;
     ps_reset_pen();
     return;
   }
   const int level = ps_dsc_level();
-  out.print("%%%%Trailer\n%%%%Pages: %d\n", ps.page_count);
+  out.print("%%%%Trailer\n%%%%Pages: %d\n", doc.page_count);
   int column = 0;
   if (level >= 300) {
     out.put("%%DocumentNeededResources: font");
@@ -253,16 +252,15 @@ void ps_zwrapz() {
   ps_clear_font_flags(true, false);
   out.put("\nW\n");
   if (level >= 210) out.put("%%EOF\n");
-  ps.page_count = 0;
+  doc.page_count = 0;
   const bool complete = close_output(out);
   settle_old_file(complete);
   if (complete) {
     const bool print = !p.postscript_command.empty() && p.print != 0;
-    deliver_output(*ps.file_name, print ? p.postscript_command : std::string(), kPrintMessages);
+    deliver_output(doc.file_name, print ? p.postscript_command : std::string(), kPrintMessages);
   }
-  ps.started = 0;
-  ps.page_pending = 1;
-  put_pscplot_context();
+  doc.started = 0;
+  doc.page_pending = 1;
   ps_reset_pen();
 }
 

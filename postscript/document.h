@@ -13,7 +13,8 @@ enum class AppendResult {
   Failed,     // the old file could not be moved aside: no document
 };
 
-// Extend the existing file ps.file_name; how says how to create the new file.
+// Extend the existing file of the document's name; how says how to create the
+// new file.
 AppendResult ps_append(OpenHow how);
 
 // Header comments, prolog and setup of a new document.

@@ -88,7 +88,7 @@ namespace {
 // one) defines them again for itself.
 void write_page_setup(OutputFile& out) {
   const PageDefinitions now = ps_page_definitions();
-  if (*ps.defined == now) return;
+  if (ps_context().defined == now) return;
   const auto& r = now.region;
   out.put("%%BeginPageSetup\n");
   out.print("/Landscape %s def\n", now.landscape != 0 ? "true" : "false");
@@ -97,20 +97,20 @@ void write_page_setup(OutputFile& out) {
   out.print("/RastersPerInch %ld def\n", now.rasters);
   out.print("/PointSize %g def\n", static_cast<double>(now.point_size));
   out.put("%%EndPageSetup\n");
-  *ps.defined = now;
+  ps_context().defined = now;
 }
 
 }  // namespace
 
 void ps_begin_page() {
-  get_pscplot_context();
-  if (!ps.page_pending) {
+  PsContext& doc = ps_context();
+  if (!doc.page_pending) {
     ps_emit_params(0);
     return;
   }
-  OutputFile& out = ps_out();
-  ++ps.page_count;
-  out.print("\n%%%%Page: %d %d\n", ps.page_count, ps.page_count);
+  OutputFile& out = doc.stream;
+  ++doc.page_count;
+  out.print("\n%%%%Page: %d %d\n", doc.page_count, doc.page_count);
   if (ps_dsc_level() >= 300) {
     out.print("%%%%PageOrientation: %s\n", g_printer->landscape != 0 ? "Landscape" : "Portrait");
   }
@@ -118,8 +118,7 @@ void ps_begin_page() {
   ps_clear_font_flags(false, true);
   out.put("A\n");
   ps_emit_params(1);
-  ps.page_pending = 0;
-  put_pscplot_context();
+  doc.page_pending = 0;
 }
 
 void ps_emit_params(int all) {

@@ -209,7 +209,7 @@ void ps_write_setup(OutputFile& out) {
   out.put("Iv I\ncurrentdict /Ic known {Ic} if\ncurrentdict /If known {If} if\n");
   write_lines(out, ps_par.setup_lines, ps_par.n_setup_lines);
   out.put(ps_dsc_level() >= 210 ? "\n%%EndSetup\n\n" : "\n%%EndProlog\n\n");
-  *ps.defined = ps_page_definitions();
+  ps_context().defined = ps_page_definitions();
 }
 
 std::array<int, 4> ps_bounding_box() {

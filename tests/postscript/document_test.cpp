@@ -493,7 +493,7 @@ TEST_F(PsTest, PrintCommandGetsTheFileNameAsOneQuotedWord) {
 TEST_F(PsTest, UnopenableFileFallsBackToTmp) {
   vx::g_printer->file = dir_ + "/missing/out.ps";
   ASSERT_EQ(frame(), 1);
-  const std::string tmp_name = *vx::ps.file_name;
+  const std::string tmp_name = vx::ps_context().file_name;
   EXPECT_TRUE(tmp_name.starts_with("/tmp/ps.out.")) << tmp_name;
   const std::string doc = finish();
   ::unlink(tmp_name.c_str());
@@ -512,13 +512,13 @@ TEST_F(PsTest, GeneratedNamesAreCreatedExclusivelyNeverThroughALink) {
   vx::g_printer->file.clear();
   vx::ps_par.outfile = path("plot##.ps");
   ASSERT_EQ(frame(), 1);
-  EXPECT_EQ(*vx::ps.file_name, path("plot01.ps"));
+  EXPECT_EQ(vx::ps_context().file_name, path("plot01.ps"));
   finish();
   // A dangling link where the next number would go: the driver must not
   // create the link's target, whichever name it takes instead.
   ASSERT_EQ(::symlink(path("target.ps").c_str(), path("plot02.ps").c_str()), 0);
   ASSERT_EQ(frame(), 1);
-  const std::string second = *vx::ps.file_name;
+  const std::string second = vx::ps_context().file_name;
   finish();
   if (second.starts_with("/tmp/")) ::unlink(second.c_str());
   EXPECT_NE(second, path("plot02.ps"));

@@ -91,7 +91,7 @@ class PsTest : public ::testing::Test {
   // Everything written to the document so far.
   std::string text() {
     vx::ps_out().flush();
-    return read_file(*vx::ps.file_name);
+    return read_file(vx::ps_context().file_name);
   }
 
   // The page body written since mark().
@@ -102,7 +102,7 @@ class PsTest : public ::testing::Test {
   std::string finish() {
     vx::ps_zflshz();
     vx::ps_zwrapz();
-    return read_file(*vx::ps.file_name);
+    return read_file(vx::ps_context().file_name);
   }
 
   // Standard error since the test began (or since the last call).
