@@ -118,8 +118,10 @@ void Driver::start(const DriverOptions& options) {
       terminal_out_ = out[0];
     } else {
       term_child_err = ::open(options.terminal_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (term_child_err < 0)
-        throw ProtocolError("cannot open terminal file " + options.terminal_file + ": " + std::strerror(errno));
+      if (term_child_err < 0) {
+        throw ProtocolError("cannot open terminal file " + options.terminal_file + ": " +
+                            std::strerror(errno));
+      }
     }
   }
   const std::string path = options.driver_path.empty() ? default_driver_path() : options.driver_path;

@@ -18,6 +18,14 @@ struct Resolution {
 };
 constexpr Resolution kResolutions[] = {{"75", 75}, {"100", 100}, {"150", 150}, {"300", 300}};
 
+// A variable set to none of the values it may take; the value is quoted
+// whole, however long.
+void report_value(const char* variable, const char* value, const char* expected) {
+  const std::string message = dmtext("Environment variable %s is set to \"%s\".  It should be set to %s.",
+                                     variable, value, expected);
+  dmerro(message.c_str());
+}
+
 }  // namespace
 
 int env_horizontal() {
@@ -25,10 +33,7 @@ int env_horizontal() {
   if (value == nullptr) return -1;
   if (value[0] == 'p') return 0;
   if (value[0] == 'l') return 1;
-  dmerro(dmfmt(
-      "Environment variable VX_PRINT_ORIENTATION is set to \"%s\".  It should be set to either "
-      "\"landscape\" or \"portrait\".",
-      value));
+  report_value("VX_PRINT_ORIENTATION", value, "either \"landscape\" or \"portrait\"");
   return -1;
 }
 
@@ -38,10 +43,7 @@ int env_laserjet_dpi() {
   for (const Resolution& r : kResolutions) {
     if (std::strcmp(value, r.text) == 0) return r.dpi;
   }
-  dmerro(
-      dmfmt("Environment variable VX_LASERJET_DPI is set to \"%s\".  It should be set to \"75\", "
-            "\"100\", \"150\", or \"300\".",
-            value));
+  report_value("VX_LASERJET_DPI", value, "\"75\", \"100\", \"150\", or \"300\"");
   return -1;
 }
 
@@ -50,10 +52,7 @@ int env_onefile() {
   if (value == nullptr) return -1;
   if (value[0] == 'y') return 1;
   if (value[0] == 'n') return 0;
-  dmerro(dmfmt(
-      "Environment variable VX_PRINTGRAPH_ONEFILE is set to \"%s\".  It should be set to either "
-      "\"yes\" or \"no\".",
-      value));
+  report_value("VX_PRINTGRAPH_ONEFILE", value, "either \"yes\" or \"no\"");
   return -1;
 }
 
@@ -61,10 +60,7 @@ const char* env_method() {
   const char* value = std::getenv("VX_PRINTGRAPH_METHOD");
   if (value == nullptr) return nullptr;
   if (const Backend* method = find_backend(value, 5)) return method->name;
-  dmerro(
-      dmfmt("Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
-            "\"postscript\", \"laserjet\" or \"sun_rasterfile\".",
-            value));
+  report_value("VX_PRINTGRAPH_METHOD", value, "\"postscript\", \"laserjet\" or \"sun_rasterfile\"");
   return nullptr;
 }
 

@@ -38,6 +38,8 @@ struct IntCase {
 };
 
 TEST_F(EnvironmentTest, IntegerVariables) {
+  // Longer than the message buffer: the message still quotes it whole.
+  const std::string long_value(3000, '7');
   const IntCase cases[] = {
       {"VX_PRINT_ORIENTATION", nullptr, env_horizontal, -1, nullptr},
       {"VX_PRINT_ORIENTATION", "portrait", env_horizontal, 0, nullptr},
@@ -54,6 +56,7 @@ TEST_F(EnvironmentTest, IntegerVariables) {
       {"VX_LASERJET_DPI", "200", env_laserjet_dpi, -1, &kDpiMessage},
       {"VX_LASERJET_DPI", "300 ", env_laserjet_dpi, -1, &kDpiMessage},
       {"VX_LASERJET_DPI", "075", env_laserjet_dpi, -1, &kDpiMessage},
+      {"VX_LASERJET_DPI", long_value.c_str(), env_laserjet_dpi, -1, &kDpiMessage},
       {"VX_PRINTGRAPH_ONEFILE", nullptr, env_onefile, -1, nullptr},
       {"VX_PRINTGRAPH_ONEFILE", "yes", env_onefile, 1, nullptr},
       {"VX_PRINTGRAPH_ONEFILE", "y", env_onefile, 1, nullptr},
