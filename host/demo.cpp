@@ -141,7 +141,19 @@ void report(const std::string& path, const char* what) {
 
 }  // namespace
 
+namespace {
+constexpr const char* demo_usage =
+    "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
+    "                              results (terminal stream, deferred file, PostScript, LaserJet\n"
+    "                              and pictures) into OUTDIR, by default out\n";
+}  // namespace
+
 int cmd_demo(const Args& args) {
+  if (help_asked(args)) return show_help(demo_usage);
+  if (args.size() > 1) {
+    std::fputs(demo_usage, stderr);
+    return 2;
+  }
   const std::string out = args.empty() ? "out" : args[0];
   if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
     std::cerr << "vxhost: cannot make the folder " << out << ": " << std::strerror(errno) << "\n";

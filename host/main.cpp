@@ -8,7 +8,7 @@
 
 namespace {
 
-void usage() {
+void usage(std::FILE* to) {
   std::fputs(
       "usage: vxhost run [options] SCRIPT      send the requests of a script to the driver\n"
       "       vxhost play [options] FILE       play a deferred graphics file back\n"
@@ -17,21 +17,26 @@ void usage() {
       "       vxhost demo OUTDIR               run the built-in sample\n"
       "       vxhost term [--sixel] [--] COMMAND [ARG...]\n"
       "                                        run COMMAND on a VT240 screen drawn in sixel\n"
-      "       vxhost --version                 print the version\n",
-      stderr);
+      "       vxhost --version                 print the version\n"
+      "Each command given --help prints its options.\n",
+      to);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    usage();
+    usage(stderr);
     return 2;
   }
   const vxhost::Args args(argv + 2, argv + argc);
   const char* cmd = argv[1];
   if (std::strcmp(cmd, "--version") == 0 && args.empty()) {
     std::printf("vxhost %s\n", VX_VERSION);
+    return 0;
+  }
+  if ((std::strcmp(cmd, "--help") == 0 || std::strcmp(cmd, "-h") == 0) && args.empty()) {
+    usage(stdout);
     return 0;
   }
   try {
@@ -44,6 +49,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vxhost: %s\n", e.what());
     return 1;
   }
-  usage();
+  usage(stderr);
   return 2;
 }

@@ -257,6 +257,7 @@ int cmd_play(const Args& args) {
   options.prolog = default_prolog_path();
   bool verbose = false;
   std::string path;
+  if (help_asked(args)) return show_help(play_usage);
   auto usage = [] {
     std::fputs(play_usage, stderr);
     return 2;

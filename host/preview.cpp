@@ -19,6 +19,7 @@ constexpr const char* preview_usage =
 }  // namespace
 
 int cmd_preview(const Args& args) {
+  if (help_asked(args)) return show_help(preview_usage);
   if (args.size() != 3 || (args[0] != "regis" && args[0] != "pcl")) {
     std::fputs(preview_usage, stderr);
     return 2;

@@ -11,7 +11,13 @@
 
 namespace vxhost {
 
+namespace {
+constexpr const char* run_usage =
+    "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
+}  // namespace
+
 int cmd_run(const Args& args) {
+  if (help_asked(args)) return show_help(run_usage);
   DriverOptions options;
   options.terminal = TerminalKind::Inherit;
   ScriptOptions script_options;
@@ -30,12 +36,12 @@ int cmd_run(const Args& args) {
     } else if (script_path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
       script_path = a;
     } else {
-      std::cerr << "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
+      std::cerr << run_usage;
       return 2;
     }
   }
   if (script_path.empty()) {
-    std::cerr << "usage: vxhost run [-v] [--terminal FILE] [--driver PATH] [--env NAME=VALUE] SCRIPT\n";
+    std::cerr << run_usage;
     return 2;
   }
   std::istringstream file;

@@ -592,6 +592,7 @@ class Session {
 }  // namespace
 
 int cmd_term(const Args& args) {
+  if (help_asked(args)) return show_help(term_usage);
   const auto options = parse_options(args);
   if (!options) {
     std::fputs(term_usage, stderr);

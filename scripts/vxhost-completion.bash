@@ -28,7 +28,7 @@ _vxhost() {
       return ;;
     --env)
       COMPREPLY=($(compgen -W "BATCH= VX_PRINTGRAPH_METHOD= VX_PRINT_ORIENTATION= VX_LASERJET_DPI=
-        VX_PRINTGRAPH_ONEFILE= VX_POSTSCRIPT_PRINT_COMMAND= VX_LASERJET_PRINT_COMMAND=
+        VX_PRINTGRAPH_ONEFILE= VX_LASERJET_PRINT_COMMAND=
         VX_LASERJET_NORESET= VX_PRINTGRAPH_REPORT=" -- "$cur"))
       compopt -o nospace 2>/dev/null
       return ;;

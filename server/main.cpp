@@ -11,19 +11,32 @@
 
 namespace {
 
-// A person asking for the version, not a host: the one argument --version
+// A person asking, not a host: the one argument word (or its short form)
 // and neither of the host's descriptors open.  A driver started by a host
 // ignores its arguments.
-bool version_asked(int argc, char** argv) {
-  return argc == 2 && std::strcmp(argv[1], "--version") == 0 && ::fcntl(15, F_GETFD) == -1 &&
-         ::fcntl(16, F_GETFD) == -1;
+bool person_asks(int argc, char** argv, const char* word, const char* short_form = nullptr) {
+  if (argc != 2) return false;
+  const bool named =
+      std::strcmp(argv[1], word) == 0 || (short_form != nullptr && std::strcmp(argv[1], short_form) == 0);
+  return named && ::fcntl(15, F_GETFD) == -1 && ::fcntl(16, F_GETFD) == -1;
 }
+
+constexpr const char* kHelp =
+    "usage: vxregis [--version | --help]\n"
+    "vxregis is the graphics driver of TALVEX: the host starts it with its requests on\n"
+    "descriptor 15 and reads its replies on descriptor 16, and it draws on the terminal\n"
+    "on standard error.  To drive it by hand, use vxhost (vxhost run SCRIPT, vxhost demo).\n"
+    "See vxregis(1) and vxhost(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (version_asked(argc, argv)) {
+  if (person_asks(argc, argv, "--version")) {
     std::printf("vxregis %s\n", VX_VERSION);
+    return 0;
+  }
+  if (person_asks(argc, argv, "--help", "-h")) {
+    std::fputs(kHelp, stdout);
     return 0;
   }
   vx::settle_descriptors();

@@ -18,19 +18,21 @@ using vxhost::PrintgraphChoice;
 
 struct Outcome {
   int status = -1;
-  std::string err;
+  std::string err, out;
 };
 
-// vxhost with its arguments (none of which needs quoting here).
-Outcome vxhost_run(const std::string& dir, const std::string& args) {
-  const std::string err = dir + "/stderr.txt";
-  const std::string cmd = std::string(VXHOST_PATH) + " " + args + " </dev/null 2>" + err;
+// A program with its arguments (none of which needs quoting here).
+Outcome program_run(const std::string& dir, const std::string& program, const std::string& args) {
+  const std::string err = dir + "/stderr.txt", out = dir + "/stdout.txt";
+  const std::string cmd = program + " " + args + " </dev/null >" + out + " 2>" + err;
   const int raw = std::system(cmd.c_str());
   Outcome r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.err = vxtest::read_file(err);
+  r.out = vxtest::read_file(out);
   return r;
 }
+Outcome vxhost_run(const std::string& dir, const std::string& args) { return program_run(dir, VXHOST_PATH, args); }
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -179,6 +181,39 @@ TEST(VxhostFiles, WhatCannotBeReadOrWrittenIsReportedWithItsReason) {
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
   }
+}
+
+// Asked for help, each program and command prints its usage on standard
+// output and succeeds; the driver only when no host started it.
+TEST(CommandLine, HelpGoesToStandardOutput) {
+  const std::string dir = vxtest::scratch_dir();
+  struct Case {
+    std::string program, args, begins;
+  };
+  const Case cases[] = {
+      {VXHOST_PATH, "--help", "usage: vxhost run "},
+      {VXHOST_PATH, "-h", "usage: vxhost run "},
+      {VXHOST_PATH, "run --help", "usage: vxhost run ["},
+      {VXHOST_PATH, "play -h", "usage: vxhost play "},
+      {VXHOST_PATH, "preview --help", "usage: vxhost preview "},
+      {VXHOST_PATH, "demo --help", "usage: vxhost demo "},
+      {VXHOST_PATH, "term --help", "usage: vxhost term "},
+      {VXREGIS_PATH, "--help", "usage: vxregis "},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = program_run(dir, c.program, c.args);
+    EXPECT_EQ(r.status, 0) << c.args;
+    EXPECT_EQ(r.out.rfind(c.begins, 0), 0u) << c.args << ": " << r.out;
+    EXPECT_EQ(r.err, "") << c.args;
+  }
+  // A host's driver ignores its arguments and answers its requests.
+  const Outcome hosted = program_run(dir, VXREGIS_PATH, "--help 15</dev/null 16>/dev/null");
+  EXPECT_EQ(hosted.status, 0);
+  EXPECT_EQ(hosted.out, "");
+  // A wrong command line still fails with the usage on standard error.
+  const Outcome wrong = vxhost_run(dir, "demo a b");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err.rfind("usage: vxhost demo ", 0), 0u) << wrong.err;
 }
 
 TEST(Play, DeviceParametersStartTheSession) {
