@@ -13,7 +13,9 @@ using Args = std::vector<std::string>;
 // A subcommand given the one word --help (or -h) prints its usage on
 // standard output and succeeds; a wrong command line prints it on standard
 // error and fails with status 2.
-inline bool help_asked(const Args& args) { return args.size() == 1 && (args[0] == "--help" || args[0] == "-h"); }
+inline bool help_asked(const Args& args) {
+  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
 inline int show_help(const char* usage) {
   std::fputs(usage, stdout);
   return 0;

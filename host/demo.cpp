@@ -139,13 +139,11 @@ void report(const std::string& path, const char* what) {
     std::cout << path << "  " << what << ": not written\n";
 }
 
-}  // namespace
-
-namespace {
 constexpr const char* demo_usage =
     "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
     "                              results (terminal stream, deferred file, PostScript, LaserJet\n"
     "                              and pictures) into OUTDIR, by default out\n";
+
 }  // namespace
 
 int cmd_demo(const Args& args) {
