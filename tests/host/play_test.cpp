@@ -206,10 +206,14 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.out.rfind(c.begins, 0), 0u) << c.args << ": " << r.out;
     EXPECT_EQ(r.err, "") << c.args;
   }
-  // A host's driver ignores its arguments and answers its requests.
-  const Outcome hosted = program_run(dir, VXREGIS_PATH, "--help 15</dev/null 16>/dev/null");
+  // A host's driver ignores its arguments: with descriptors 15 and 16 open
+  // it serves requests (here none) and prints nothing.  bash, because the
+  // shell of system() may not redirect descriptors above 9.
+  const Outcome hosted = program_run(
+      dir, std::string("bash -c 'exec ") + VXREGIS_PATH + " --help 15</dev/null 16>/dev/null'", "");
   EXPECT_EQ(hosted.status, 0);
   EXPECT_EQ(hosted.out, "");
+  EXPECT_EQ(hosted.err, "");
   // A wrong command line still fails with the usage on standard error.
   const Outcome wrong = vxhost_run(dir, "demo a b");
   EXPECT_EQ(wrong.status, 2);
