@@ -443,6 +443,42 @@ TEST(DeferredOpen, AFileThatCannotBeOpenedForReadingAndWritingIsNeverTruncated) 
 
 const char kRecord[] = "lines 2\n 0.1 0.2\n 0.9 0.8\n";
 
+// Appending where the directory takes no new file, though the document
+// itself may be written: the new document cannot be made beside the old
+// one, so the printgraph is refused with the reason, nothing says it was
+// made, and the old document keeps its bytes.  Run as an ordinary user in a
+// directory of root's.
+TEST(WriteErrors, AnAppendWhereNoFileCanBeCreatedIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the driver as another user";
+  const uid_t nobody = 65534;
+  const std::string dir = vxtest::scratch_dir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  std::string append_on = "a";
+  const std::int32_t one = 1;
+  append_on.append(reinterpret_cast<const char*>(&one), 4);
+  {
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+    EXPECT_EQ(d->sync(), 'W');
+  }
+  const std::string path = dir + "/plot.ps";
+  const std::string old = vxtest::read_file(path);
+  ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+  auto d = start_in(dir, [nobody] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(125);
+  });
+  ASSERT_EQ(d->ps_param('l', append_on), 'z');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Could not append to 'plot.ps': Permission denied\n"), 1u) << said;
+  EXPECT_EQ(said.find("Generated"), std::string::npos);
+  EXPECT_EQ(vxtest::read_file(path), old);
+  EXPECT_EQ(entries(dir), std::set<std::string>{"plot.ps"});
+  fs::remove_all(dir);
+}
+
 // Started with standard descriptors closed, the driver puts /dev/null on
 // them first: the deferred file gets a descriptor of its own, records what
 // is drawn, and its frame question reads /dev/null, not the file.

@@ -355,6 +355,13 @@ TEST(SharedDirectory, TheOneFileLaserJetDocumentIsWrittenByOneDriverAtATime) {
   ASSERT_EQ(fourth->printgraph(opts), 's');
   EXPECT_EQ(said(*fourth).find("another driver"), std::string::npos);
   EXPECT_EQ(vxtest::read_file(path("LaserJet.out")), job + job + job);
+
+  // LaserJet.out removed while a driver has it open: the next job goes to a
+  // new LaserJet.out, not into the removed file.
+  fs::remove(path("LaserJet.out"));
+  ASSERT_EQ(fourth->printgraph(opts), 's');
+  EXPECT_EQ(fourth->sync(), 'W');
+  EXPECT_EQ(vxtest::read_file(path("LaserJet.out")), job);
   EXPECT_EQ(entries(dir), (std::set<std::string>{"LaserJet.out", "LaserJet.out.1", "LaserJet.out.2"}));
   fs::remove_all(dir);
 }
