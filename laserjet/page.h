@@ -175,7 +175,8 @@ void lj_start_job();
 void lj_output_page();
 void lj_print_command();
 
-// Release the page (bitmap and job) without writing it.
+// Release the page (bitmap and job) without writing it; a job begun after
+// others in its file is cut off, so the file is left as it was.
 void lj_drop_page();
 
 }  // namespace vx
