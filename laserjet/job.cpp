@@ -63,7 +63,11 @@ void fill_unset_parameters() {
 void lj_drop_page() {
   lj.bitmap.clear();
   lj.bitmap.shrink_to_fit();
-  if (lj.job_open) lj.out.close();
+  if (lj.job_open) {
+    // A job begun after others and never finished is cut off.
+    if (lj.job_start > 0) lj.out.file().cut_back(lj.job_start);
+    lj.out.close();
+  }
   lj.job_open = false;
 }
 
