@@ -13,9 +13,9 @@ void hplj_abandon() {
   const bool open = lj.job_open;
   OutputFile& file = lj.out.file();
   const bool after_others = open && lj.job_start > 0;
-  const char* message =
-      dmfmt(after_others ? "Printgraph abandoned: \"%s\" is left as it was." : "Printgraph abandoned: \"%s\" is incomplete.",
-            lj.file_name.c_str());
+  const char* message = dmfmt(after_others ? "Printgraph abandoned: \"%s\" is left as it was."
+                                           : "Printgraph abandoned: \"%s\" is incomplete.",
+                              lj.file_name.c_str());
   if (after_others) file.cut_back(lj.job_start);
   file.close();  // no report of its writes
   lj.job_open = false;

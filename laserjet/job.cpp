@@ -97,7 +97,8 @@ namespace {
 // template, else a unique name.
 std::string generated_name() {
   const CurrentPrinterParameters& p = *g_printer;
-  std::string name = mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
+  std::string name =
+      mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
   if (name.empty()) {
     std::string unique = kUniqueTemplate;
     name = mktempx(unique.data());
@@ -145,7 +146,8 @@ bool open_one_file() {
     if (busy.empty()) busy = file.name();
     file.close();
   }
-  dmerro(dmtext("Cannot open file '%s'.", numbered_name(kOneFileName, kOneFileAttempts - 1).c_str()).c_str());
+  dmerro(dmtext("Cannot open file '%s'.", numbered_name(kOneFileName, kOneFileAttempts - 1).c_str())
+             .c_str());
   return false;
 }
 

@@ -16,9 +16,9 @@ void ps_abandon() {
   OutputFile& out = doc.stream;
   if (!out.is_open()) return;
   const bool beside = !doc.replacement.empty();
-  const char* message =
-      dmfmt(beside ? "Printgraph abandoned: \"%s\" is left as it was." : "Printgraph abandoned: \"%s\" is incomplete.",
-            doc.file_name.c_str());
+  const char* message = dmfmt(beside ? "Printgraph abandoned: \"%s\" is left as it was."
+                                     : "Printgraph abandoned: \"%s\" is incomplete.",
+                              doc.file_name.c_str());
   if (beside) {
     ps_drop_replacement();
   } else {

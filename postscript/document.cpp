@@ -102,9 +102,9 @@ bool settle_replacement(bool complete) {
   }
   const bool renamed = ::rename(doc.replacement.c_str(), doc.file_name.c_str()) == 0;
   if (!renamed) {
-    dmerro(dmtext("Error %d renaming '%s' to '%s'", -1, doc.replacement.c_str(),
-                  doc.file_name.c_str())
-               .c_str());
+    dmerro(
+        dmtext("Error %d renaming '%s' to '%s'", -1, doc.replacement.c_str(), doc.file_name.c_str())
+            .c_str());
   }
   doc.replacement.clear();
   return renamed;

@@ -30,7 +30,8 @@ int open_flags(OpenHow how) {
   switch (how) {
     case OpenHow::Truncate: return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     case OpenHow::Append: return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
-    case OpenHow::AppendOwn: return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    case OpenHow::AppendOwn:
+      return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
     case OpenHow::Exclusive: break;
   }
   return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -135,7 +136,8 @@ void OutputFile::cut_back(long long length) {
 }
 
 bool OutputFile::name_leads_here() const {
-  struct stat named {}, open {};
+  struct stat named {
+  }, open{};
   return fd_ >= 0 && ::stat(name_.c_str(), &named) == 0 && ::fstat(fd_, &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
@@ -176,7 +178,8 @@ bool open_output(OutputFile& out, const std::string& name, OpenHow how,
   for (int attempt = 0; !here.empty(); ++attempt) {
     if (out.open(here, how)) return true;
     // Only a generated name that was taken is followed by another.
-    if (how != OpenHow::Exclusive || errno != EEXIST || !another || attempt + 1 >= kTakenAttempts) break;
+    if (how != OpenHow::Exclusive || errno != EEXIST || !another || attempt + 1 >= kTakenAttempts)
+      break;
     here = another();
   }
   dmerro(dmtext(messages.cannot_open_here, here.c_str()).c_str());

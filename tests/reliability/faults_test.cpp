@@ -254,11 +254,13 @@ TEST(MemoryExhausted, AnAbandonedAppendLeavesTheOldDocumentAsItWas) {
   ASSERT_TRUE(whole_document(old));
 
   auto fonts = [&](const std::string& name) {
-    return d.ps_param('f', ints({1, static_cast<std::int32_t>(name.size() + 1)}) + name + std::string(1, '\0'));
+    return d.ps_param(
+        'f', ints({1, static_cast<std::int32_t>(name.size() + 1)}) + name + std::string(1, '\0'));
   };
   ASSERT_EQ(fonts(std::string(150L << 20, 'F')), 'z');
   EXPECT_EQ(d.printgraph(opts), 'A');
-  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"old.ps\" is left as it was.\n"));
+  EXPECT_TRUE(d.wait_terminal(
+      "Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"old.ps\" is left as it was.\n"));
   EXPECT_EQ(vxtest::read_file(dir + "/old.ps"), old);
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());

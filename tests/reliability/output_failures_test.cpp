@@ -231,10 +231,13 @@ TEST(WriteErrors, AFailedLaserJetJobIsCutOffAfterTheOldJobs) {
 
     disk.fill_leaving(64 << 10);
     ASSERT_EQ(d->lines(zx, zy).reply, 'L');
-    ASSERT_EQ(d->printgraph(std::string("-1 -1 0 300 -1 0 0 0 laserjet '' '") + c.word + "' '' ''"), 's');
+    ASSERT_EQ(d->printgraph(std::string("-1 -1 0 300 -1 0 0 0 laserjet '' '") + c.word + "' '' ''"),
+              's');
     EXPECT_EQ(d->sync(), 'W');
     const std::string said = messages_of(*d);
-    EXPECT_EQ(count_of(said, std::string("Error writing '") + c.file + "': No space left on device\n"), 1u)
+    EXPECT_EQ(
+        count_of(said, std::string("Error writing '") + c.file + "': No space left on device\n"),
+        1u)
         << said;
     EXPECT_EQ(vxtest::read_file(path), old);
     EXPECT_EQ(entries(disk.dir()), (std::set<std::string>{c.file, "filler"}));
@@ -466,7 +469,8 @@ TEST(WriteErrors, AnAppendWhereNoFileCanBeCreatedIsRefused) {
   const std::string old = vxtest::read_file(path);
   ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
   auto d = start_in(dir, [nobody] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(125);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(125);
   });
   ASSERT_EQ(d->ps_param('l', append_on), 'z');
   ASSERT_EQ(d->lines(kX, kY).reply, 'L');

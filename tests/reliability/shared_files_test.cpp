@@ -211,10 +211,14 @@ TEST(SharedDirectory, AGeneratedNameTakenFirstIsFollowedByTheNext) {
     const char* generated;    // the message before the name
   };
   const Case cases[] = {
-      {"LaserJet sequence", "laserjet", nullptr, "", "lj.out.*", "lj.out.0004.lj", "Generated output file"},
-      {"LaserJet template", "laserjet", nullptr, "plot-##.lj", "plot-*", "plot-04.lj", "Generated output file"},
-      {"PostScript template", "postscript", "fig###.ps", "", "fig*", "fig004.ps", "Generated postscript file"},
-      {"PostScript unique name", "postscript", nullptr, "", "ps.out.*", "", "Generated postscript file"},
+      {"LaserJet sequence", "laserjet", nullptr, "", "lj.out.*", "lj.out.0004.lj",
+       "Generated output file"},
+      {"LaserJet template", "laserjet", nullptr, "plot-##.lj", "plot-*", "plot-04.lj",
+       "Generated output file"},
+      {"PostScript template", "postscript", "fig###.ps", "", "fig*", "fig004.ps",
+       "Generated postscript file"},
+      {"PostScript unique name", "postscript", nullptr, "", "ps.out.*", "",
+       "Generated postscript file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +228,9 @@ TEST(SharedDirectory, AGeneratedNameTakenFirstIsFollowedByTheNext) {
       ASSERT_EQ(d->ps_string_param('o', c.ps_template), 'z');
     }
     ASSERT_EQ(d->lines(kX, kY).reply, 'L');
-    ASSERT_EQ(d->printgraph(std::string("-1 -1 0 75 -1 0 0 0 ") + c.method + " '' '' '" + c.lj_template + "' ''"), 's');
+    ASSERT_EQ(d->printgraph(std::string("-1 -1 0 75 -1 0 0 0 ") + c.method + " '' '' '" +
+                            c.lj_template + "' ''"),
+              's');
     const std::string words = said(*d);
     const std::vector<std::string> made = reported_names(words, c.generated);
     ASSERT_EQ(made.size(), 1u) << words;
@@ -255,7 +261,7 @@ TEST(SharedDirectory, DriversPrintingAtOnceGetDistinctWholeFiles) {
     const char* method;
     const char* ps_template;
     const char* generated;
-    const char* first, *last;  // how a whole file begins and ends
+    const char *first, *last;  // how a whole file begins and ends
   };
   const Case cases[] = {
       {"laserjet", nullptr, "Generated output file", "\033E", "\033E"},
@@ -280,7 +286,8 @@ TEST(SharedDirectory, DriversPrintingAtOnceGetDistinctWholeFiles) {
     for (int i = 0; i < kDrivers; ++i) {
       threads.emplace_back([&, i] {
         for (int n = 0; n < kEach; ++n) {
-          if (drivers[static_cast<std::size_t>(i)]->printgraph(opts) == 's') ++served[static_cast<std::size_t>(i)];
+          if (drivers[static_cast<std::size_t>(i)]->printgraph(opts) == 's')
+            ++served[static_cast<std::size_t>(i)];
         }
       });
     }
@@ -319,7 +326,8 @@ TEST(SharedDirectory, TheOneFileLaserJetDocumentIsWrittenByOneDriverAtATime) {
   const std::string opts = "-1 -1 0 75 -1 0 0 0 laserjet '' '' '' ''";
   const auto path = [&dir](const std::string& name) { return dir + "/" + name; };
   const auto busy = [](const std::string& own) {
-    return "\"LaserJet.out\" is being written by another driver; writing \"" + own + "\" instead.\n";
+    return "\"LaserJet.out\" is being written by another driver; writing \"" + own +
+           "\" instead.\n";
   };
 
   auto first = start_in(dir, one_file);
@@ -362,7 +370,8 @@ TEST(SharedDirectory, TheOneFileLaserJetDocumentIsWrittenByOneDriverAtATime) {
   ASSERT_EQ(fourth->printgraph(opts), 's');
   EXPECT_EQ(fourth->sync(), 'W');
   EXPECT_EQ(vxtest::read_file(path("LaserJet.out")), job);
-  EXPECT_EQ(entries(dir), (std::set<std::string>{"LaserJet.out", "LaserJet.out.1", "LaserJet.out.2"}));
+  EXPECT_EQ(entries(dir),
+            (std::set<std::string>{"LaserJet.out", "LaserJet.out.1", "LaserJet.out.2"}));
   fs::remove_all(dir);
 }
 
