@@ -1,6 +1,8 @@
-// A LaserJet printgraph abandoned part way: the page is dropped, the file
-// is closed as it stands and the user is told which file is incomplete.
-// Nothing here takes memory: it runs when there is none.
+// A LaserJet printgraph abandoned part way: the page is dropped and the user
+// is told what became of the file.  A job appended after others is cut off,
+// so the file is left as it was; a file of this job alone is closed as it
+// stands and named incomplete.  Nothing here takes memory: it runs when
+// there is none.
 #include "core/diag.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
@@ -9,9 +11,15 @@ namespace vx {
 
 void hplj_abandon() {
   const bool open = lj.job_open;
-  const char* message = dmfmt("Printgraph abandoned: \"%s\" is incomplete.", lj.file_name.c_str());
-  lj.out.file().close();  // as it stands: no report of its writes
+  OutputFile& file = lj.out.file();
+  const bool after_others = open && lj.job_start > 0;
+  const char* message = dmfmt(after_others ? "Printgraph abandoned: \"%s\" is left as it was."
+                                           : "Printgraph abandoned: \"%s\" is incomplete.",
+                              lj.file_name.c_str());
+  if (after_others) file.cut_back(lj.job_start);
+  file.close();  // no report of its writes
   lj.job_open = false;
+  lj.onefile_open = false;
   lj_drop_page();
   if (open) dmerro(message);
 }

@@ -63,7 +63,11 @@ void fill_unset_parameters() {
 void lj_drop_page() {
   lj.bitmap.clear();
   lj.bitmap.shrink_to_fit();
-  if (lj.job_open) lj.out.close();
+  if (lj.job_open) {
+    // A job begun after others and never finished is cut off.
+    if (lj.job_start > 0) lj.out.file().cut_back(lj.job_start);
+    lj.out.close();
+  }
   lj.job_open = false;
 }
 
@@ -87,33 +91,98 @@ int hplj_init(const float* params, int n) {
   return 1;
 }
 
+namespace {
+
+// A name the driver makes up: the first free sequence number of the
+// template, else a unique name.
+std::string generated_name() {
+  const CurrentPrinterParameters& p = *g_printer;
+  std::string name =
+      mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
+  if (name.empty()) {
+    std::string unique = kUniqueTemplate;
+    name = mktempx(unique.data());
+  }
+  return name;
+}
+
+// Open name (or its fall-back in /tmp) into the writer.
+bool open_named(std::string& name, OpenHow how) {
+  const auto in_tmp = [&name](int attempt) { return numbered_name("/tmp/" + name, attempt); };
+  // A generated name that another driver created first: the next one.
+  const NameSource another = [&name] { return name = generated_name(); };
+  OutputFile& file = lj.out.file();
+  if (!open_output(file, name, how, kFallback, in_tmp, lj.tmp_created,
+                   how == OpenHow::Exclusive ? another : NameSource())) {
+    return false;
+  }
+  if (file.name() != name) lj.tmp_created = file.name();
+  return true;
+}
+
+// Names tried for the one-file document while other drivers hold them.
+constexpr int kOneFileAttempts = 100;
+
+// The one-file document: "LaserJet.out", locked while this driver has it
+// open so that no other driver's jobs come between ours.  When another
+// driver holds it, this driver says so and writes "LaserJet.out.1" (or the
+// first of .2, .3, ... that no driver holds) for as long as it runs.
+bool open_one_file() {
+  OutputFile& file = lj.out.file();
+  std::string busy;
+  for (int attempt = 0; attempt < kOneFileAttempts; ++attempt) {
+    std::string name = numbered_name(kOneFileName, attempt);
+    // The names after the first are the driver's own: appended to, never
+    // through a link.
+    if (!open_named(name, attempt == 0 ? OpenHow::Append : OpenHow::AppendOwn)) return false;
+    if (file.lock() != FileLock::Busy) {
+      if (!busy.empty()) {
+        dmstat(dmtext("\"%s\" is being written by another driver; writing \"%s\" instead.",
+                      busy.c_str(), file.name().c_str())
+                   .c_str());
+      }
+      return true;
+    }
+    if (busy.empty()) busy = file.name();
+    file.close();
+  }
+  dmerro(dmtext("Cannot open file '%s'.", numbered_name(kOneFileName, kOneFileAttempts - 1).c_str())
+             .c_str());
+  return false;
+}
+
+}  // namespace
+
 int lj_open_file() {
   CurrentPrinterParameters& p = *g_printer;
-  // A file left open by a one-file wrap-up; a failed write is reported here.
-  lj.out.close();
+  const bool one_file = p.file.empty() && p.onefile != 0;
+  OutputFile& file = lj.out.file();
+  // The one-file document left open by the last wrap-up goes on while its
+  // name still leads to it: its lock is never let go between jobs.
+  const bool going_on = one_file && lj.onefile_open && file.is_open() && file.name_leads_here();
+  if (!going_on) {
+    // A file left open by a one-file wrap-up; a failed write is reported here.
+    lj.out.close();
+    lj.onefile_open = false;
 
-  // A name the user gave and the one-file name are appended to, through a
-  // link if the user made one; a generated name is a new file of our own.
-  std::string name;
-  OpenHow how = OpenHow::Append;
-  if (!p.file.empty()) {
-    name = p.file;
-  } else if (p.onefile != 0) {
-    name = kOneFileName;
-  } else {
-    dmstat("Starting to make laserjet file.");
-    how = OpenHow::Exclusive;
-    name = mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
-    if (name.empty()) {
-      std::string unique = kUniqueTemplate;
-      name = mktempx(unique.data());
+    // A name the user gave and the one-file name are appended to, through a
+    // link if the user made one; a generated name is a new file of our own.
+    if (!p.file.empty()) {
+      std::string name = p.file;
+      if (!open_named(name, OpenHow::Append)) return 0;
+    } else if (one_file) {
+      if (!open_one_file()) return 0;
+      lj.onefile_open = true;
+    } else {
+      dmstat("Starting to make laserjet file.");
+      std::string name = generated_name();
+      if (!open_named(name, OpenHow::Exclusive)) return 0;
     }
   }
-  const auto in_tmp = [&name](int attempt) { return numbered_name("/tmp/" + name, attempt); };
-  OutputFile& file = lj.out.file();
-  if (!open_output(file, name, how, kFallback, in_tmp, lj.tmp_created)) return 0;
-  if (file.name() != name) lj.tmp_created = file.name();
   lj.file_name = file.name();
+  // A job that cannot be written whole is cut off here, so that the jobs
+  // before it stay as they were.
+  lj.job_start = file.length();
   lj.job_open = true;
   lj_start_job();
   return 1;
@@ -173,9 +242,14 @@ void hplj_zwrapz() {
   lj.job_open = false;
   lj.bitmap.clear();
   lj.bitmap.shrink_to_fit();
+  OutputFile& file = lj.out.file();
+  if (file.error() != 0) file.cut_back(lj.job_start);
   if (g_printer->onefile != 0) {
     // The file stays open for the next frame, unless a write has failed.
-    if (lj.out.file().error() != 0) lj.out.close();
+    if (file.error() != 0) {
+      lj.out.close();
+      lj.onefile_open = false;
+    }
     return;
   }
   const bool complete = lj.out.close();

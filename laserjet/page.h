@@ -106,6 +106,8 @@ struct LaserJetState {
   PclWriter out;
   int sequence = 0;            // for generated sequence-numbered names
   std::string tmp_created;     // last /tmp file this process created itself
+  long long job_start = 0;     // where the job being written began in the file
+  bool onefile_open = false;   // the stream is the one-file document, kept open
 
   // Image rectangles.
   int rect_stage = 0;
@@ -173,7 +175,8 @@ void lj_start_job();
 void lj_output_page();
 void lj_print_command();
 
-// Release the page (bitmap and job) without writing it.
+// Release the page (bitmap and job) without writing it; a job begun after
+// others in its file is cut off, so the file is left as it was.
 void lj_drop_page();
 
 }  // namespace vx

@@ -1,9 +1,12 @@
 // A PostScript printgraph abandoned part way (memory ran out during the
 // replay): the document is closed as it stands, the user is told which file
-// is incomplete, and the context begins a new document next time.  Nothing
-// here takes memory: it runs when there is none.
+// is incomplete, and the context begins a new document next time.  An
+// appended document, written beside the old one, is removed instead: the
+// old document keeps its name.  Nothing here takes memory: it runs when
+// there is none.
 #include "core/diag.h"
 #include "postscript/backend.h"
+#include "postscript/document.h"
 #include "postscript/postscript.h"
 
 namespace vx {
@@ -12,8 +15,15 @@ void ps_abandon() {
   PsContext& doc = ps_context();
   OutputFile& out = doc.stream;
   if (!out.is_open()) return;
-  const char* message = dmfmt("Printgraph abandoned: \"%s\" is incomplete.", out.name().c_str());
-  out.close();
+  const bool beside = !doc.replacement.empty();
+  const char* message = dmfmt(beside ? "Printgraph abandoned: \"%s\" is left as it was."
+                                     : "Printgraph abandoned: \"%s\" is incomplete.",
+                              doc.file_name.c_str());
+  if (beside) {
+    ps_drop_replacement();
+  } else {
+    out.close();
+  }
   dmerro(message);
   doc.started = 0;
   doc.page_count = 0;

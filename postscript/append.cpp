@@ -1,6 +1,8 @@
-// Appending to an existing document: the old file is moved aside and copied
-// into the new one up to its trailer, merging the bounding box, counting its
-// pages and collecting the fonts it used.
+// Appending to an existing document: the old file is copied up to its
+// trailer into a new file beside it, merging the bounding box, counting its
+// pages and collecting the fonts it used.  The new file takes the old one's
+// name only once the document is complete (at wrap-up): until then the name
+// leads to the old document, whatever becomes of the driver.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,16 +34,11 @@ std::string_view skip_blanks(std::string_view s) {
   return s.substr(i);
 }
 
-// Move the old file to a name the driver made, never replacing a file there.
-int move_aside(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::link(from, to) != 0) return -1;
-  if (::unlink(from) != 0) {
-    ::unlink(to);
-    return -1;
-  }
-  return 0;
+// Keep the old file under a name the driver made as well, never replacing a
+// file there: a second link, or, where the file system has none, a move.
+int keep_aside(const char* from, const char* to) {
+  if (::link(from, to) == 0) return 0;
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : -1;
 }
 
 class PieceReader {
@@ -158,28 +155,38 @@ std::string ps_date_now() {
   return date;
 }
 
-AppendResult ps_append(OpenHow how) {
-  char old_name[] = "ps.old.XXXXXXX";
-  mktempx(old_name);
-  const std::string& name = ps_context().file_name;
-  if (move_aside(name.c_str(), old_name) != 0) {
-    dmerro(dmtext("Error %d renaming '%s' to '%s'", -1, name.c_str(), old_name).c_str());
+AppendResult ps_append() {
+  PsContext& doc = ps_context();
+  const std::string& name = doc.file_name;
+  OutputFile& out = ps_out();
+  if (!open_beside(out, name)) {
+    dmerro(dmtext("Could not append to '%s': %s", name.c_str(), std::strerror(errno)).c_str());
     return AppendResult::Failed;
   }
-  std::FILE* old_file = std::fopen(old_name, "re");
-  OutputFile& out = ps_out();
-  const bool opened = out.open(name, how);
-  const bool ok = old_file != nullptr && opened && append_from(old_file, out);
+  doc.replacement = out.name();
+  std::FILE* old_file = std::fopen(name.c_str(), "re");
+  const bool ok = old_file != nullptr && append_from(old_file, out);
   if (old_file != nullptr) std::fclose(old_file);
-  if (ok) {
-    // Kept until the new document is known to be complete.
-    ps_context().old_name = old_name;
-    return AppendResult::Appended;
+  if (ok) return AppendResult::Appended;
+
+  char old_name[] = "ps.old.XXXXXXX";
+  mktempx(old_name);
+  if (keep_aside(name.c_str(), old_name) != 0) {
+    dmerro(dmtext("Error %d renaming '%s' to '%s'", -1, name.c_str(), old_name).c_str());
+    ps_drop_replacement();
+    return AppendResult::Failed;
   }
   dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", name.c_str(), old_name)
              .c_str());
   out.restart();
   return AppendResult::Abandoned;
+}
+
+void ps_drop_replacement() {
+  PsContext& doc = ps_context();
+  doc.stream.close();
+  if (!doc.replacement.empty()) ::unlink(doc.replacement.c_str());
+  doc.replacement.clear();
 }
 
 }  // namespace vx

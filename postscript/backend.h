@@ -32,9 +32,11 @@ struct PsContext {
   int page_count = 0;
   int page_pending = 0;
   std::string file_name;
-  // An appended document's old file, moved aside until the new one is
-  // complete; empty when there is none.
-  std::string old_name;
+  // An appended document is written beside the old one under this name
+  // and put in its place only once it is complete, so that the document's
+  // name always leads to the old document or the whole new one; empty when
+  // the stream writes the document under its own name.
+  std::string replacement;
   PageDefinitions defined;  // what the document has defined so far
 };
 

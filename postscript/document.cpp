@@ -51,24 +51,22 @@ void fill_printer_defaults() {
   if (p.maximize == -1) p.maximize = ps_par.maximize;
 }
 
+// A name the driver makes up: from the host's template when it has one and
+// a sequence number is free, else a unique name.
+std::string generated_name() {
+  if (ps_par.outfile.has_value()) {
+    std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
+    if (!name.empty()) return name;
+  }
+  char templ[] = "ps.out.XXXXXXX";
+  return mktempx(templ);
+}
+
 // The document's name; generated is set when the driver made it up.
 void choose_file_name(bool& generated) {
   std::string& file_name = ps_context().file_name;
-  generated = false;
-  if (!g_printer->file.empty()) {
-    file_name = g_printer->file;
-    return;
-  }
-  generated = true;
-  if (ps_par.outfile.has_value()) {
-    std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
-    if (!name.empty()) {
-      file_name = std::move(name);
-      return;
-    }
-  }
-  char templ[] = "ps.out.XXXXXXX";
-  file_name = mktempx(templ);
+  generated = g_printer->file.empty();
+  file_name = generated ? generated_name() : g_printer->file;
 }
 
 bool has_pver(const std::string& line) {
@@ -84,25 +82,32 @@ bool open_document(OutputFile& out, OpenHow how) {
     return std::string(mktempx(templ));
   };
   std::string& file_name = ps_context().file_name;
-  if (!open_output(out, file_name, how, kFallback, in_tmp)) return false;
+  // A generated name that another driver created first: the next one.
+  const NameSource another = how == OpenHow::Exclusive ? NameSource(generated_name) : NameSource();
+  if (!open_output(out, file_name, how, kFallback, in_tmp, {}, another)) return false;
   file_name = out.name();
   return true;
 }
 
-// An appended document is complete: the old file moved aside goes.  It is
-// not: the old file takes its name back, so the old document is as it was.
-void settle_old_file(bool complete) {
+// An appended document, written beside the old one, is complete: it takes
+// the old one's name.  It is not: it goes, and the old document keeps its
+// name and bytes.  False when the complete document cannot take the name
+// (it is then left under its own name, which the report gives).
+bool settle_replacement(bool complete) {
   PsContext& doc = ps_context();
-  std::string& old_name = doc.old_name;
-  if (old_name.empty()) return;
-  if (complete) {
-    ::unlink(old_name.c_str());
-  } else if (::rename(old_name.c_str(), doc.file_name.c_str()) != 0) {
-    dmerro(dmtext("Could not append to '%s'\nLeft old contents in '%s'", doc.file_name.c_str(),
-                  old_name.c_str())
-               .c_str());
+  if (doc.replacement.empty()) return complete;
+  if (!complete) {
+    ps_drop_replacement();
+    return false;
   }
-  old_name.clear();
+  const bool renamed = ::rename(doc.replacement.c_str(), doc.file_name.c_str()) == 0;
+  if (!renamed) {
+    dmerro(
+        dmtext("Error %d renaming '%s' to '%s'", -1, doc.replacement.c_str(), doc.file_name.c_str())
+            .c_str());
+  }
+  doc.replacement.clear();
+  return renamed;
 }
 
 }  // namespace
@@ -177,11 +182,16 @@ int ps_init(const float* params, int n) {
   bool generated = false;
   choose_file_name(generated);
   const OpenHow how = generated ? OpenHow::Exclusive : OpenHow::Truncate;
-  ps.append = ps_par.append != 0 && ::access(doc.file_name.c_str(), W_OK) == 0 ? ps_par.append : 0;
+  // A generated name was free when it was made: a file there now is another
+  // driver's, never one to append to.
+  ps.append = !generated && ps_par.append != 0 && ::access(doc.file_name.c_str(), W_OK) == 0
+                  ? ps_par.append
+                  : 0;
   OutputFile& out = doc.stream;
   out.close();
+  doc.replacement.clear();
   if (ps.append) {
-    const AppendResult result = ps_append(how);
+    const AppendResult result = ps_append();
     if (result == AppendResult::Failed) return 0;
     if (result == AppendResult::Appended) {
       doc.started = 1;
@@ -253,8 +263,7 @@ void ps_zwrapz() {
   out.put("\nW\n");
   if (level >= 210) out.put("%%EOF\n");
   doc.page_count = 0;
-  const bool complete = close_output(out);
-  settle_old_file(complete);
+  const bool complete = settle_replacement(close_output(out, doc.file_name));
   if (complete) {
     const bool print = !p.postscript_command.empty() && p.print != 0;
     deliver_output(doc.file_name, print ? p.postscript_command : std::string(), kPrintMessages);

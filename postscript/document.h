@@ -9,13 +9,18 @@ namespace vx {
 
 enum class AppendResult {
   Appended,   // the old pages were copied; the document continues them
-  Abandoned,  // the old file was kept aside; the output is empty and open (or closed)
-  Failed,     // the old file could not be moved aside: no document
+  Abandoned,  // the old file was kept aside as well; the output is empty and open
+  Failed,     // no file beside the old one, or the old one could not be kept: no document
 };
 
-// Extend the existing file of the document's name; how says how to create the
-// new file.
-AppendResult ps_append(OpenHow how);
+// Extend the existing file of the document's name.  The new document is
+// written beside it (the context's replacement) and takes its name at
+// wrap-up.
+AppendResult ps_append();
+
+// Close the document written beside an old one and remove it: the old
+// document keeps its name.
+void ps_drop_replacement();
 
 // Header comments, prolog and setup of a new document.
 void ps_write_header(OutputFile& out);

@@ -1,6 +1,7 @@
 #include "printer/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "printer/printer.h"
 #include "runtime/fileio.h"
 
 namespace vx {
@@ -20,11 +22,16 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
 // Names tried in /tmp before giving up.
 constexpr int kTmpAttempts = 100;
+// Generated names that other processes may take one after another before
+// ours is created.
+constexpr int kTakenAttempts = 1000;
 
 int open_flags(OpenHow how) {
   switch (how) {
     case OpenHow::Truncate: return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     case OpenHow::Append: return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    case OpenHow::AppendOwn:
+      return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
     case OpenHow::Exclusive: break;
   }
   return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -116,10 +123,37 @@ void OutputFile::flush() {
   if (fd_ >= 0 && !buffer_.empty()) write_out();
 }
 
-void OutputFile::restart() {
+void OutputFile::cut_back(long long length) {
   if (fd_ < 0) return;
   buffer_.clear();
-  if ((::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) && error_ == 0) error_ = errno;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((::ftruncate(fd_, static_cast<off_t>(length)) != 0 ||
+       ::lseek(fd_, static_cast<off_t>(length), SEEK_SET) < 0) &&
+      error_ == 0) {
+    error_ = errno;
+  }
+}
+
+bool OutputFile::name_leads_here() const {
+  struct stat named {
+  }, open{};
+  return fd_ >= 0 && ::stat(name_.c_str(), &named) == 0 && ::fstat(fd_, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+long long OutputFile::length() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<long long>(st.st_size);
+}
+
+FileLock OutputFile::lock() {
+  int r;
+  do r = ::flock(fd_, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r == 0) return FileLock::Held;
+  return errno == EWOULDBLOCK ? FileLock::Busy : FileLock::Unsupported;
 }
 
 int OutputFile::close() {
@@ -139,9 +173,16 @@ std::string numbered_name(const std::string& name, int attempt) {
 
 bool open_output(OutputFile& out, const std::string& name, OpenHow how,
                  const FallbackMessages& messages, const TmpCandidate& candidate,
-                 const std::string& own) {
-  if (!name.empty() && out.open(name, how)) return true;
-  dmerro(dmtext(messages.cannot_open_here, name.c_str()).c_str());
+                 const std::string& own, const NameSource& another) {
+  std::string here = name;
+  for (int attempt = 0; !here.empty(); ++attempt) {
+    if (out.open(here, how)) return true;
+    // Only a generated name that was taken is followed by another.
+    if (how != OpenHow::Exclusive || errno != EEXIST || !another || attempt + 1 >= kTakenAttempts)
+      break;
+    here = another();
+  }
+  dmerro(dmtext(messages.cannot_open_here, here.c_str()).c_str());
   std::string tmp_name;
   for (int attempt = 0; attempt < kTmpAttempts; ++attempt) {
     tmp_name = candidate(attempt);
@@ -161,8 +202,26 @@ bool open_output(OutputFile& out, const std::string& name, OpenHow how,
   return false;
 }
 
-bool close_output(OutputFile& out) {
-  const std::string name = out.name();
+bool open_beside(OutputFile& out, const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kTmpAttempts && error == EEXIST; ++attempt) {
+    std::string templ = dir + "ps.new.XXXXXXX";
+    const std::string name = mktempx(templ.data());
+    if (name.empty()) {
+      error = errno != 0 ? errno : EEXIST;
+      break;
+    }
+    if (out.open(name, OpenHow::Exclusive)) return true;
+    error = errno;
+  }
+  errno = error;
+  return false;
+}
+
+bool close_output(OutputFile& out, const std::string& shown) {
+  const std::string name = shown.empty() ? out.name() : shown;
   const bool was_open = out.is_open();
   const int error = out.close();
   if (was_open && error != 0) {

@@ -15,6 +15,14 @@ enum class OpenHow {
   Truncate,   // a name the user gave: created or emptied; links are followed
   Append,     // a name the user gave, or the one-file name: appended to; links followed
   Exclusive,  // a name the driver made: must not exist, never a link
+  AppendOwn,  // a name the driver made that it may append to: never a link
+};
+
+// What an advisory lock on a whole file came to.
+enum class FileLock {
+  Held,         // this file is ours until it is closed
+  Busy,         // another process holds it
+  Unsupported,  // the file system keeps no locks: the file is used unlocked
 };
 
 // One open output file: its descriptor, name, buffer and a sticky error (the
@@ -32,6 +40,12 @@ class OutputFile {
   void adopt(int fd, const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
+  // Whether the name still leads to the open file (not removed or replaced).
+  bool name_leads_here() const;
+  // The length of the open file, 0 when it has none (a device).
+  long long length() const;
+  // An exclusive advisory lock, not waited for; it goes with the close.
+  FileLock lock();
 
   // Writes are buffered; while the file is closed they are dropped.
   void put(std::string_view bytes);
@@ -40,7 +54,11 @@ class OutputFile {
 
   void flush();
   // Throw away everything written so far and start the file again.
-  void restart();
+  void restart() { cut_back(0); }
+  // Throw away what is buffered and cut the file back to length bytes (a
+  // file that cannot be cut, a device, is left as it is).  The error of a
+  // failed write stays, to be reported at close.
+  void cut_back(long long length);
   // The reason of the first failed write since opening, 0 when none.
   int error() const { return error_; }
   // Flush and close; the reason of the first failure (0: every byte is in
@@ -62,6 +80,11 @@ struct FallbackMessages {
   const char* cannot_open;       // with the /tmp name: that failed as well
 };
 
+// Another name the driver makes when the one it made was taken between
+// making it and creating the file (another driver won it); empty when
+// there is none.
+using NameSource = std::function<std::string()>;
+
 // The names tried in /tmp, the first at attempt 0.  A name that is taken
 // (another session's file, a planted link) is skipped for the next one.
 using TmpCandidate = std::function<std::string(int attempt)>;
@@ -69,18 +92,27 @@ using TmpCandidate = std::function<std::string(int attempt)>;
 // Open name in the current directory as how says.  When that fails, report
 // it and create a file in /tmp exclusively, never through a link, under the
 // first free candidate; own names a file this process made there earlier,
-// which may be appended to instead.  False after reporting when no file
-// could be had.
+// which may be appended to instead.  A generated name (how Exclusive) that
+// another process created first is followed by the next name of another,
+// in the current directory.  False after reporting when no file could be
+// had.
 bool open_output(OutputFile& out, const std::string& name, OpenHow how,
                  const FallbackMessages& messages, const TmpCandidate& candidate,
-                 const std::string& own = {});
+                 const std::string& own = {}, const NameSource& another = {});
+
+// Create a new file of our own in the directory of target, under a name
+// made from "ps.new.XXXXXXX", to be put in the target's place with one
+// rename once it is complete.  False (errno set) when the directory takes
+// no new file.
+bool open_beside(OutputFile& out, const std::string& target);
 
 // The name with a number: "name", then "name.1", "name.2", ...
 std::string numbered_name(const std::string& name, int attempt);
 
 // Close the file; when any byte did not reach it, report "Error writing
-// '<name>': <reason>" and return false.
-bool close_output(OutputFile& out);
+// '<name>': <reason>" and return false.  shown, when given, is the name
+// reported in place of the file's own (a file written beside its target).
+bool close_output(OutputFile& out, const std::string& shown = {});
 
 // The back-end's wording at the end of a file.
 struct PrintMessages {

@@ -215,6 +215,20 @@ TEST_F(LaserJetJob, InitAgainDropsThePageDrawnSoFar) {
   EXPECT_EQ(page.pages, 0);
 }
 
+// The same after the jobs already in the file: the dropped job's header is
+// cut off, so the file holds the old jobs and the new one only.
+TEST_F(LaserJetJob, InitAgainAfterOldJobsCutsOffTheDroppedJob) {
+  start(75, false);
+  dot(1, 1);
+  finish();
+  const std::string old = read_file(path());
+  start(75, false);
+  dot(5, 5);
+  start(75, false);
+  finish();
+  EXPECT_EQ(read_file(path()), old + kHeader + "\033*t75R\033E");
+}
+
 class InDirectory : public LaserJetJob {
  protected:
   void SetUp() override {

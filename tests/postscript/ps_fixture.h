@@ -23,7 +23,7 @@ inline void reset_context(vx::PsContext& c) {
   c.page_count = 0;
   c.page_pending = 0;
   c.file_name.clear();
-  c.old_name.clear();
+  c.replacement.clear();
   c.defined = {};
 }
 
@@ -88,10 +88,12 @@ class PsTest : public ::testing::Test {
     return vx::ps_init(snapshot.data(), vx::kBgrpSize);
   }
 
-  // Everything written to the document so far.
+  // Everything written to the document so far (an appended document is
+  // written beside its old file until it is complete).
   std::string text() {
     vx::ps_out().flush();
-    return read_file(vx::ps_context().file_name);
+    const vx::PsContext& doc = vx::ps_context();
+    return read_file(doc.replacement.empty() ? doc.file_name : doc.replacement);
   }
 
   // The page body written since mark().

@@ -235,6 +235,45 @@ TEST(MemoryExhausted, AbandonedPrintgraphClosesAndNamesItsFile) {
   fs::remove_all(dir);
 }
 
+// The same for a printgraph appended to a document: the new document was
+// written beside the old one, so it goes, and the old document keeps its
+// name and every byte.
+TEST(MemoryExhausted, AnAbandonedAppendLeavesTheOldDocumentAsItWas) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 256L << 20;
+  Driver d(o);
+  start(d);
+  const float x[2] = {0.1f, 0.9f};
+  ASSERT_EQ(d.lines(x, x).reply, 'L');
+  ASSERT_EQ(d.ps_param('l', "a" + ints({1})), 'z');
+  const std::string opts = "-1 -1 0 -1 -1 0 0 0 postscript '' old.ps '' ''";
+  ASSERT_EQ(d.printgraph(opts), 's');
+  const std::string old = vxtest::read_file(dir + "/old.ps");
+  ASSERT_TRUE(whole_document(old));
+
+  auto fonts = [&](const std::string& name) {
+    return d.ps_param(
+        'f', ints({1, static_cast<std::int32_t>(name.size() + 1)}) + name + std::string(1, '\0'));
+  };
+  ASSERT_EQ(fonts(std::string(150L << 20, 'F')), 'z');
+  EXPECT_EQ(d.printgraph(opts), 'A');
+  EXPECT_TRUE(d.wait_terminal(
+      "Out of memory. Restart TALVEX.\nPrintgraph abandoned: \"old.ps\" is left as it was.\n"));
+  EXPECT_EQ(vxtest::read_file(dir + "/old.ps"), old);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"old.ps"});
+
+  ASSERT_EQ(fonts("Times-Roman"), 'z');
+  ASSERT_EQ(d.printgraph(opts), 's');
+  const std::string appended = vxtest::read_file(dir + "/old.ps");
+  EXPECT_TRUE(whole_document(appended));
+  EXPECT_NE(appended.find("%%Pages: 2\n"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 // Requests whose body fits under the limit once, where a second copy of it
 // would not.  Copies that are gone serve the request; allocations that are
 // still needed abort it with the message.  Either way nothing escapes the

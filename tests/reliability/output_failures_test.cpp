@@ -58,6 +58,12 @@ class SmallDisk {
     }
     if (fd >= 0) ::close(fd);
   }
+  // Fill it, then give back room bytes.
+  void fill_leaving(std::uintmax_t room) const {
+    fill();
+    const std::string filler = dir_ + "/filler";
+    fs::resize_file(filler, fs::file_size(filler) - room);
+  }
 
  private:
   std::string dir_;
@@ -68,10 +74,12 @@ class SmallDisk {
   if (!(disk).mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs"
 
 // The driver in dir, initialised as a host does before a printgraph.
-std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {}) {
+std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {},
+                                 std::vector<std::string> env = {}) {
   vxhost::DriverOptions o = vxtest::driver_options();
   o.working_dir = dir;
   o.in_child = std::move(in_child);
+  o.env_set = std::move(env);
   auto d = std::make_unique<Driver>(o);
   std::string error;
   EXPECT_TRUE(vxtest::init_for_printgraph(*d, error)) << error;
@@ -186,6 +194,61 @@ TEST(WriteErrors, AFailedAppendKeepsTheOldDocument) {
   EXPECT_EQ(count_of(said, "Generated postscript file"), 1u);  // the first document only
   EXPECT_EQ(vxtest::read_file(disk.dir() + "/plot.ps"), old);
   EXPECT_EQ(entries(disk.dir()), (std::set<std::string>{"plot.ps", "filler"}));
+}
+
+// A LaserJet job appended to a file of jobs, that the disk fills part way
+// through: the job is cut off, so the old jobs keep every byte; the failure
+// is reported and nothing says the file was made.  A file the user named
+// and the one-file LaserJet.out (kept open from the first job).
+TEST(WriteErrors, AFailedLaserJetJobIsCutOffAfterTheOldJobs) {
+  struct Case {
+    const char* file;  // the name the job goes to
+    const char* word;  // the option string's file word
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {{"jobs.lj", "jobs.lj", {}},
+                        {"LaserJet.out", "", {"VX_PRINTGRAPH_ONEFILE=yes"}}};
+  // Upright strokes close together across the whole plot: at 300 dots per
+  // inch a page far larger than the room left.
+  std::vector<float> zx, zy;
+  for (int i = 0; i <= 6000; ++i) {
+    zx.push_back(static_cast<float>(i) / 6000.0f);
+    zy.push_back(static_cast<float>(i % 2));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SmallDisk disk("4m");
+    SKIP_WITHOUT_DISK(disk);
+    auto d = start_in(disk.dir(), {}, c.env);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    const std::string at75 = std::string("-1 -1 0 75 -1 0 0 0 laserjet '' '") + c.word + "' '' ''";
+    ASSERT_EQ(d->printgraph(at75), 's');
+    ASSERT_EQ(d->printgraph(at75), 's');
+    EXPECT_EQ(d->sync(), 'W');
+    const std::string path = disk.dir() + "/" + c.file;
+    const std::string old = vxtest::read_file(path);
+    ASSERT_TRUE(old.starts_with("\033E")) << old;
+
+    disk.fill_leaving(64 << 10);
+    ASSERT_EQ(d->lines(zx, zy).reply, 'L');
+    ASSERT_EQ(d->printgraph(std::string("-1 -1 0 300 -1 0 0 0 laserjet '' '") + c.word + "' '' ''"),
+              's');
+    EXPECT_EQ(d->sync(), 'W');
+    const std::string said = messages_of(*d);
+    EXPECT_EQ(
+        count_of(said, std::string("Error writing '") + c.file + "': No space left on device\n"),
+        1u)
+        << said;
+    EXPECT_EQ(vxtest::read_file(path), old);
+    EXPECT_EQ(entries(disk.dir()), (std::set<std::string>{c.file, "filler"}));
+
+    // Room again: the next job follows the old ones.
+    fs::remove(disk.dir() + "/filler");
+    ASSERT_EQ(d->printgraph(at75), 's');
+    EXPECT_EQ(d->sync(), 'W');
+    const std::string now = vxtest::read_file(path);
+    EXPECT_TRUE(now.starts_with(old) && now.size() > old.size());
+  }
 }
 
 // The deferred file fills the disk: every request before the failing one
@@ -382,6 +445,43 @@ TEST(DeferredOpen, AFileThatCannotBeOpenedForReadingAndWritingIsNeverTruncated) 
 }
 
 const char kRecord[] = "lines 2\n 0.1 0.2\n 0.9 0.8\n";
+
+// Appending where the directory takes no new file, though the document
+// itself may be written: the new document cannot be made beside the old
+// one, so the printgraph is refused with the reason, nothing says it was
+// made, and the old document keeps its bytes.  Run as an ordinary user in a
+// directory of root's.
+TEST(WriteErrors, AnAppendWhereNoFileCanBeCreatedIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the driver as another user";
+  const uid_t nobody = 65534;
+  const std::string dir = vxtest::scratch_dir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  std::string append_on = "a";
+  const std::int32_t one = 1;
+  append_on.append(reinterpret_cast<const char*>(&one), 4);
+  {
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+    EXPECT_EQ(d->sync(), 'W');
+  }
+  const std::string path = dir + "/plot.ps";
+  const std::string old = vxtest::read_file(path);
+  ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+  auto d = start_in(dir, [nobody] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(125);
+  });
+  ASSERT_EQ(d->ps_param('l', append_on), 'z');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->printgraph(options("postscript", 0, "", "plot.ps")), 's');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Could not append to 'plot.ps': Permission denied\n"), 1u) << said;
+  EXPECT_EQ(said.find("Generated"), std::string::npos);
+  EXPECT_EQ(vxtest::read_file(path), old);
+  EXPECT_EQ(entries(dir), std::set<std::string>{"plot.ps"});
+  fs::remove_all(dir);
+}
 
 // Started with standard descriptors closed, the driver puts /dev/null on
 // them first: the deferred file gets a descriptor of its own, records what
