@@ -16,6 +16,8 @@ Every example of the guide is a fenced block marked "wire". Its lines are
                                is the 800-byte parameter block whose values
                                the guide's tables list, "none" no reply
     terminal "..."             text the terminal stream shows meanwhile
+    file    NAME "..."         text the file NAME (in the driver's working
+                               directory) holds after the request
     end of input               the request pipe is closed after the request
 
 An indented line of hex digits goes on with the request or reply above it,
@@ -65,6 +67,7 @@ class Exchange:
         self.keys = []
         self.reply = None  # bytes, "block" or "none"
         self.terminal = []
+        self.files = []  # (name, text)
         self.end = False
 
     def name(self):
@@ -108,6 +111,9 @@ def parse_examples():
             rest = rest.strip()
             if word in ("keys", "terminal"):
                 text = literal(rest, where)
+            elif word == "file":
+                file_name, _, quoted = rest.partition(" ")
+                text = literal(quoted.strip(), where)
             else:
                 rest = rest.split("#", 1)[0].strip()
             if not raw.strip() or raw.lstrip().startswith("#"):
@@ -141,6 +147,8 @@ def parse_examples():
                 ex.keys.append(text)
             elif word == "terminal":
                 ex.terminal.append(text)
+            elif word == "file":
+                ex.files.append((file_name, text))
             elif word == "reply" and rest in ("block", "none"):
                 ex.reply = rest
             elif word == "reply":
@@ -376,6 +384,7 @@ def run_examples():
                 session.broken = True
             session.drain_terminal()
         check_terminal(ex, session.term[mark:])
+        check_files(ex)
         if ex.end:
             del sessions[current]
     for name, session in sessions.items():
@@ -400,6 +409,17 @@ def check_terminal(ex, shown):
             fail(f"{ex.line}: the terminal does not show {text!r}; it shows {shown[-300:]!r}")
     if b"Pipe error." in shown and not any(b"Pipe error." in t for t in ex.terminal):
         fail(f"{ex.line}: the request was not read as shown: {shown[-200:]!r}")
+
+
+def check_files(ex):
+    for name, text in ex.files:
+        try:
+            held = open(name, "rb").read()
+        except OSError as e:
+            fail(f"{ex.line}: {name} cannot be read: {e}")
+            continue
+        if text not in held:
+            fail(f"{ex.line}: {name} does not hold {text!r}")
 
 
 def unchecked_examples():
