@@ -315,10 +315,11 @@ void serve_mode(RequestReader& in) {
 
 void serve_hook(RequestReader& in) {
   const std::int32_t code = in.word();
-  std::int32_t na = in.word();
+  std::int32_t na = in.count();
   auto a = in.words(na);
-  std::int32_t nb = in.word();
+  std::int32_t nb = in.count();
   auto b = in.words(nb);
+  in.finish();
   na = cut_to(in, na, a);
   nb = cut_to(in, nb, b);
   int na_out = na, nb_out = nb;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "support/driver_fixture.h"
@@ -117,6 +118,47 @@ TEST(Protocol, NegativeCountsAbortAndKeepTheStreamInStep) {
   d.send("abc", 4);
   EXPECT_EQ(d.read_byte(), 'A');
   EXPECT_EQ(d.sync(), 'W');
+}
+
+// A hook with a negative count reads nothing for that list but reads the
+// other one, and is refused: the counts never come back to the host.
+TEST(Protocol, HookWithANegativeCountAbortsInStep) {
+  Driver d(driver_options());
+  d.init();
+  struct Case {
+    std::int32_t na;
+    std::vector<std::int32_t> a;
+    std::int32_t nb;
+    std::vector<std::int32_t> b;
+  };
+  const Case cases[] = {
+      {-1, {}, 2, {7, 8}},
+      {1, {5}, -3, {}},
+      {-2, {}, -1, {}},
+      {std::numeric_limits<std::int32_t>::min(), {}, 1, {9}},
+  };
+  for (const Case& c : cases) {
+    d.send_byte('h');
+    d.send_int(4);
+    d.send_int(c.na);
+    for (const std::int32_t v : c.a) d.send_int(v);
+    d.send_int(c.nb);
+    for (const std::int32_t v : c.b) d.send_int(v);
+    EXPECT_EQ(d.read_byte(), 'A') << c.na << " " << c.nb;
+    // The next request is read from its own first byte.
+    const std::int32_t a[1] = {11}, b[1] = {12};
+    const Driver::Hook next = d.hook(5, a, b);
+    EXPECT_EQ(next.reply, 'h') << c.na << " " << c.nb;
+    EXPECT_EQ(next.a, (std::vector<std::int32_t>{11}));
+    EXPECT_EQ(next.b, (std::vector<std::int32_t>{12}));
+  }
+  d.hook(6, {}, {});
+  ASSERT_TRUE(d.wait_terminal("hook not implemented for this device (type=6)\n"));
+  // The refused hooks never reached the device, and nothing of their
+  // bodies was taken for a request.
+  const std::string out = d.terminal_output();
+  EXPECT_EQ(out.find("(type=4)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Bad operation"), std::string::npos) << out;
 }
 
 TEST(Protocol, PrintgraphParameterRequestsStayInStep) {
