@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "host/client.h"
+#include "host/pcl_reader.h"
 #include "host/postscript_settings.h"
 #include "support/driver_fixture.h"
 
@@ -129,6 +131,35 @@ TEST(MemoryExhausted, PolylineIsRecordedWithoutACopy) {
   EXPECT_EQ(d.lines(big, big).reply, 'L');
   EXPECT_EQ(d.sync(), 'W');
   EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+}
+
+// The display list takes a text's buffer over as well: a text of 200 MB
+// ("Hello" and then zero bytes, which end it on the page) is recorded under
+// a limit that has no room for a second copy of it, and a LaserJet
+// printgraph of the page afterwards draws it.
+TEST(MemoryExhausted, TextIsRecordedWithoutACopy) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 320L << 20;
+  o.env_set = {"BATCH=1"};  // recorded, not drawn: the terminal stays quiet
+  Driver d(o);
+  const float device[1] = {0};  // the default device: a figure the page can hold
+  d.init_with(device);
+  {
+    std::string text(200L << 20, '\0');
+    text.replace(0, 5, "Hello");
+    EXPECT_EQ(d.text(0.5f, 0.5f, 0.5f, text).reply, 'T');
+  }
+  EXPECT_EQ(d.sync(), 'W');
+  EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+  ASSERT_EQ(d.printgraph("0 -1 0 75 -1 0 0 0 laserjet '' text.lj '' letter"), 's');
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(vxtest::read_file(dir + "/text.lj"), page, error)) << error;
+  EXPECT_EQ(page.pages, 1) << "the page holds the text";
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
+  fs::remove_all(dir);
 }
 
 // Brushes sent until memory is gone, with shrinking sizes: every one is
