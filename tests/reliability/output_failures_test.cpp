@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "host/client.h"
+#include "printer/output_file.h"
+#include "support/fd_capture.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -246,6 +249,39 @@ TEST(WriteErrors, TheDeferredFileOnDevFull) {
   EXPECT_EQ(d->wrap(), 'X');
   const std::string said = messages_of(*d);
   EXPECT_EQ(count_of(said, "Error writing '/dev/full': No space left on device\n"), 1u) << said;
+}
+
+// A write that fails is not forgotten when a later one succeeds: the file
+// written in pieces fills the disk, room is made again, and more pieces
+// follow.  The file lacks the piece that failed, so closing it reports the
+// first failure and the caller neither prints it nor calls it complete.
+// Both ways into the file are tried: pieces gathered in the buffer, and
+// pieces larger than the buffer written at once.
+TEST(WriteErrors, AnEarlierFailedWriteIsNotForgottenAfterALaterGoodOne) {
+  SmallDisk disk("1m");
+  SKIP_WITHOUT_DISK(disk);
+  const struct {
+    const char* name;
+    std::size_t piece;
+  } ways[] = {{"buffered", std::size_t{1} << 12}, {"larger than the buffer", std::size_t{1} << 18}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string path = disk.dir() + "/doc.ps";
+    vx::OutputFile out;
+    ASSERT_TRUE(out.open(path, vx::OpenHow::Truncate));
+    disk.fill();
+    // Enough to reach the disk at least once while it is full.
+    for (std::size_t put = 0; put < (std::size_t{1} << 18); put += way.piece) out.put(std::string(way.piece, 'a'));
+    ASSERT_EQ(out.error(), ENOSPC);
+    fs::remove(disk.dir() + "/filler");
+    for (std::size_t put = 0; put < (std::size_t{1} << 18); put += way.piece) out.put(std::string(way.piece, 'b'));
+    out.flush();
+    EXPECT_EQ(out.error(), ENOSPC);
+    vxtest::FdCapture err(2);
+    EXPECT_FALSE(vx::close_output(out));
+    EXPECT_EQ(err.text(), "Error writing '" + path + "': No space left on device\n");
+    fs::remove(path);
+  }
 }
 
 // ---- names and commands are never cut ----
