@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -282,6 +284,106 @@ TEST(WriteErrors, AnEarlierFailedWriteIsNotForgottenAfterALaterGoodOne) {
     EXPECT_EQ(err.text(), "Error writing '" + path + "': No space left on device\n");
     fs::remove(path);
   }
+}
+
+// Reads the terminal pipe until text has arrived; everything read.
+std::string read_terminal_until(int fd, const std::string& text) {
+  std::string got;
+  char buf[4096];
+  while (got.find(text) == std::string::npos) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got.append(buf, static_cast<std::size_t>(r));
+  }
+  return got;
+}
+
+// True once the process is blocked in a write to its standard error (write
+// or writev on descriptor 2).
+bool wait_blocked_writing_stderr(pid_t pid) {
+  const std::string write = std::to_string(SYS_write) + " 0x2 ";
+  const std::string writev = std::to_string(SYS_writev) + " 0x2 ";
+  for (int i = 0; i < 10000; ++i) {
+    const std::string now = vxtest::read_file("/proc/" + std::to_string(pid) + "/syscall");
+    if (now.rfind(write, 0) == 0 || now.rfind(writev, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The same through the driver: a PostScript printgraph whose first pieces
+// meet a full disk, and whose later pieces find room again.  The driver is
+// held in the middle of the document by its terminal: a pipe of one page,
+// filled so that the status message of the brush entry (between two large
+// polylines) cannot be written.  Room is made while it waits; the document
+// is still reported unwritable and not announced as made.
+TEST(WriteErrors, RoomMadeInTheMiddleOfADocumentDoesNotHideItsLostPiece) {
+  SmallDisk disk("1m");
+  SKIP_WITHOUT_DISK(disk);
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.working_dir = disk.dir();
+  o.collect_terminal = false;
+  Driver d(o);
+  if (vxtest::read_file("/proc/" + std::to_string(d.pid()) + "/syscall").empty())
+    GTEST_SKIP() << "needs /proc/<pid>/syscall to see where the driver waits";
+  const int term = d.terminal_output_fd();
+  const int pipe_size = ::fcntl(term, F_SETPIPE_SZ, 4096);  // one page
+  ASSERT_GT(pipe_size, 40);
+
+  // The page: a polyline, a brush and a polyline, each polyline some
+  // hundred kilobytes of PostScript.  The terminal is read meanwhile.
+  std::vector<float> x(60000), y(60000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = static_cast<float>(i % 1000) / 1000.0f;
+    y[i] = static_cast<float>(i % 997) / 997.0f;
+  }
+  const std::string marker = "hook not implemented for this device (type=1)\n";
+  std::thread reader([&] { read_terminal_until(term, marker); });
+  std::string error;
+  EXPECT_TRUE(vxtest::init_for_printgraph(d, error)) << error;
+  EXPECT_EQ(d.lines(x, y).reply, 'L');
+  EXPECT_EQ(vxtest::brush_square(d, 2), 'b');
+  EXPECT_EQ(d.lines(y, x).reply, 'L');
+  EXPECT_EQ(d.hook(1, {}, {}).reply, 'h');
+  reader.join();
+
+  // The terminal takes "Starting to make postscript file.\n" and no more.
+  const int into_pipe = ::open(("/proc/" + std::to_string(d.pid()) + "/fd/2").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(into_pipe, 0);
+  const std::string filler(static_cast<std::size_t>(pipe_size) - 40, '.');
+  ASSERT_EQ(::write(into_pipe, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  ::close(into_pipe);
+  // Two pages of room are left, so the first piece is seen to arrive in
+  // part before the disk is full.
+  {
+    std::ofstream reserve(disk.dir() + "/reserve");
+    reserve << std::string(8192, 'r');
+  }
+  disk.fill();
+  fs::remove(disk.dir() + "/reserve");
+
+  const std::string opts = options("postscript", 0, "", "plot.ps");
+  d.send_byte('s');
+  d.send_int(static_cast<std::int32_t>(opts.size()));
+  d.send(opts.data(), opts.size());
+  ASSERT_TRUE(wait_blocked_writing_stderr(d.pid())) << "the driver never waited for its terminal";
+  int queued = 0;
+  ASSERT_EQ(::ioctl(term, FIONREAD, &queued), 0);
+  ASSERT_EQ(queued, pipe_size - 40 + 34) << "held at the message of the brush entry";
+  const std::uintmax_t arrived = fs::file_size(disk.dir() + "/plot.ps");
+  EXPECT_GT(arrived, 0u) << "no piece was written before the terminal held the driver";
+  EXPECT_LE(arrived, 8192u);
+
+  fs::remove(disk.dir() + "/filler");
+  std::string said;
+  std::thread rest([&] { said = read_terminal_until(term, std::string("hook not implemented for this device (type=2)\n")); });
+  EXPECT_EQ(d.read_byte(), 's');
+  EXPECT_EQ(d.hook(2, {}, {}).reply, 'h');
+  rest.join();
+  EXPECT_NE(said.find("Cannot draw brushing display in PostScript.\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Error writing 'plot.ps': No space left on device\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Generated postscript file"), std::string::npos) << said;
 }
 
 // ---- names and commands are never cut ----
