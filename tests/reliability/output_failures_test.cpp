@@ -299,14 +299,21 @@ std::string read_terminal_until(int fd, const std::string& text) {
   return got;
 }
 
-// True once the process is blocked in a write to its standard error (write
-// or writev on descriptor 2).
-bool wait_blocked_writing_stderr(pid_t pid) {
-  const std::string write = std::to_string(SYS_write) + " 0x2 ";
-  const std::string writev = std::to_string(SYS_writev) + " 0x2 ";
+// True once the process waits to write to its terminal pipe (in write or
+// writev on descriptor 2, or polling for room) with exactly `queued` bytes
+// left unread in the pipe: nothing can change then until the pipe is read.
+bool wait_held_by_terminal(pid_t pid, int term, int queued) {
+  std::vector<std::string> calls = {std::to_string(SYS_write) + " 0x2 ", std::to_string(SYS_writev) + " 0x2 ",
+                                    std::to_string(SYS_ppoll) + " "};
+#ifdef SYS_poll
+  calls.push_back(std::to_string(SYS_poll) + " ");
+#endif
   for (int i = 0; i < 10000; ++i) {
     const std::string now = vxtest::read_file("/proc/" + std::to_string(pid) + "/syscall");
-    if (now.rfind(write, 0) == 0 || now.rfind(writev, 0) == 0) return true;
+    bool waiting = false;
+    for (const std::string& call : calls) waiting = waiting || now.rfind(call, 0) == 0;
+    int unread = -1;
+    if (waiting && ::ioctl(term, FIONREAD, &unread) == 0 && unread == queued) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -367,10 +374,9 @@ TEST(WriteErrors, RoomMadeInTheMiddleOfADocumentDoesNotHideItsLostPiece) {
   d.send_byte('s');
   d.send_int(static_cast<std::int32_t>(opts.size()));
   d.send(opts.data(), opts.size());
-  ASSERT_TRUE(wait_blocked_writing_stderr(d.pid())) << "the driver never waited for its terminal";
-  int queued = 0;
-  ASSERT_EQ(::ioctl(term, FIONREAD, &queued), 0);
-  ASSERT_EQ(queued, pipe_size - 40 + 34) << "held at the message of the brush entry";
+  // Held at the message of the brush entry, the one before in the pipe.
+  ASSERT_TRUE(wait_held_by_terminal(d.pid(), term, pipe_size - 40 + 34))
+      << "the driver was never held by its terminal after its first message";
   const std::uintmax_t arrived = fs::file_size(disk.dir() + "/plot.ps");
   EXPECT_GT(arrived, 0u) << "no piece was written before the terminal held the driver";
   EXPECT_LE(arrived, 8192u);
