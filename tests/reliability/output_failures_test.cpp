@@ -374,7 +374,8 @@ TEST(WriteErrors, RoomMadeInTheMiddleOfADocumentDoesNotHideItsLostPiece) {
   d.send_byte('s');
   d.send_int(static_cast<std::int32_t>(opts.size()));
   d.send(opts.data(), opts.size());
-  // Held at the message of the brush entry, the one before in the pipe.
+  // Held at the brush entry's message: the first message is in the pipe and
+  // leaves no room for the next.
   ASSERT_TRUE(wait_held_by_terminal(d.pid(), term, pipe_size - 40 + 34))
       << "the driver was never held by its terminal after its first message";
   const std::uintmax_t arrived = fs::file_size(disk.dir() + "/plot.ps");
