@@ -71,4 +71,68 @@ TEST(RowRuns, ScanningResumesAfterTheBytesARunTook) {
   EXPECT_FALSE(vx::next_row_run(row, pos, run));
 }
 
+// Every blank stretch between two bytes, from none to well past the limit,
+// with the first byte at each place of an 8-byte word (the blank words are
+// skipped eight bytes at a time): up to 30 blanks stay inside the run; from
+// 31 on the run ends after taking exactly 31 of them, and the next run starts
+// at the next non-zero byte.
+TEST(RowRuns, TheBlankLimitIsExactForEveryGap) {
+  const std::size_t limit = 31;
+  for (std::size_t lead = 0; lead < 8; ++lead) {
+    for (std::size_t gap = 0; gap <= 70; ++gap) {
+      SCOPED_TRACE(testing::Message() << "lead " << lead << " gap " << gap);
+      std::vector<std::uint8_t> row(lead + gap + 2 + 5, 0);
+      row[lead] = 0x20;
+      row[lead + gap + 1] = 0x04;
+      std::size_t pos = 0;
+      vx::RowRun run;
+      ASSERT_TRUE(vx::next_row_run(row, pos, run));
+      EXPECT_EQ(run.start, lead);
+      if (gap < limit) {
+        EXPECT_EQ(run.length, gap + 2);
+        EXPECT_EQ(pos, row.size());  // the row's last blanks are fewer than the limit
+      } else {
+        EXPECT_EQ(run.length, 1u);
+        EXPECT_EQ(pos, lead + 1 + limit);
+        ASSERT_TRUE(vx::next_row_run(row, pos, run));
+        EXPECT_EQ(run.start, lead + gap + 1);
+        EXPECT_EQ(run.length, 1u);
+      }
+      EXPECT_FALSE(vx::next_row_run(row, pos, run));
+    }
+  }
+}
+
+// The count of blanks starts again at each non-zero byte: a run goes on over
+// any number of stretches shorter than the limit, and ends at the first one
+// that reaches it, whatever came before.
+TEST(RowRuns, EachBlankStretchIsCountedFromItsOwnStart) {
+  auto row_of = [](std::initializer_list<std::size_t> gaps) {
+    std::vector<std::uint8_t> row{0xff};
+    for (std::size_t g : gaps) {
+      row.insert(row.end(), g, 0);
+      row.push_back(0xff);
+    }
+    return row;
+  };
+  const std::vector<RunCase> cases = {
+      {"two stretches of 30", row_of({30, 30}), {{0, 63}}},
+      {"30 then 31", row_of({30, 31}), {{0, 32}, {63, 1}}},
+      {"30 then 32", row_of({30, 32}), {{0, 32}, {64, 1}}},
+      {"32 then 30", row_of({32, 30}), {{0, 1}, {33, 32}}},
+      {"31, 31, 31", row_of({31, 31, 31}), {{0, 1}, {32, 1}, {64, 1}, {96, 1}}},
+  };
+  for (const RunCase& c : cases) {
+    std::vector<vx::RowRun> got;
+    std::size_t pos = 0;
+    vx::RowRun run;
+    while (vx::next_row_run(c.row, pos, run)) got.push_back(run);
+    ASSERT_EQ(got.size(), c.runs.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].start, c.runs[i].start) << c.name << " run " << i;
+      EXPECT_EQ(got[i].length, c.runs[i].length) << c.name << " run " << i;
+    }
+  }
+}
+
 }  // namespace

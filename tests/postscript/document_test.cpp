@@ -309,6 +309,32 @@ TEST_F(PsTest, AppendingKeepsOldPagesMergesBoxAndFonts) {
   EXPECT_TRUE(names_with_prefix(dir_, "ps.old.").empty());
 }
 
+// What the last document of this session defined says nothing about an old
+// document appended to: after a portrait document made here, a page
+// appended with the same settings to a landscape document made elsewhere
+// defines its settings again (without them it would take the old setup's
+// and print in landscape).
+TEST_F(PsTest, AppendingAfterADocumentOfTheSameSettingsDefinesThePageAgain) {
+  vx::g_printer->file = path("first.ps");
+  ASSERT_EQ(frame(), 1);
+  const float x[] = {0, 10};
+  const float y[] = {0, 0};
+  vx::ps_zlinsz(x, y, 2);
+  const std::string first = finish();
+  ASSERT_NE(first.find("/Landscape false def\n"), std::string::npos);
+
+  write_file(path("out.ps"),
+             "%!PS-Adobe-3.0\n%%EndComments\n  /PVer 1 def\n"
+             "%%BeginSetup\n/Landscape true def\n%%EndSetup\n"
+             "%%Page: 1 1\nold page\n%%Trailer\n%%Pages: 1\nW\n%%EOF\n");
+  vx::g_printer->file = path("out.ps");
+  vx::ps_par.append = 1;
+  ASSERT_EQ(frame(), 1);
+  vx::ps_zlinsz(x, y, 2);
+  const std::string page = vxtest::from_line(finish(), "%%Page: 2 2");
+  EXPECT_NE(page.find("%%BeginPageSetup\n/Landscape false def\n"), std::string::npos) << page;
+}
+
 TEST_F(PsTest, AppendingInsideTheOldBoxWritesNoNewBox) {
   write_file(path("out.ps"), "%!PS-Adobe-2.0\n%%BoundingBox: 0 0 612 792\n/PVer 1 def\n");
   vx::ps_par.append = 1;

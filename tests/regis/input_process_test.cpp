@@ -210,6 +210,45 @@ TEST(MenuProcess, AnswersByNumberByTextOutOfRangeAndAtEndOfInput) {
   }
 }
 
+// A menu needs at least its title: one of no texts (n = 0, or a body cut
+// before its title arrived whole) is refused with "A" before anything is
+// listed or read, so the user's answers stay for the next menu.  A title
+// alone is a menu: it is listed and only 0 is an answer.  (The answers are
+// typed ahead and end with end of input, so a menu served by mistake
+// returns instead of waiting.)
+TEST(MenuProcess, WithoutItsTitleTheMenuIsRefusedATitleAloneIsServed) {
+  {
+    Driver d(pty_options());
+    d.init();
+    drain(d);
+    type_and_await_echo(d, "1\r0\r\x04");
+    ASSERT_EQ(d.menu({}).reply, 'A');
+    EXPECT_EQ(output_so_far(d, 1).find("Selection: "), std::string::npos);
+    const Driver::Menu m = d.menu({"Nothing here"});
+    EXPECT_EQ(m.reply, 'z');
+    EXPECT_EQ(m.selection, 0);
+    const std::string out = output_so_far(d, 2);
+    EXPECT_NE(out.find("Nothing here\nSelection: " + kHelp + "Selection: "), std::string::npos) << out;
+    EXPECT_EQ(occurrences(out, "Selection: "), 2u);
+    EXPECT_EQ(d.sync(), 'W');
+  }
+  {
+    Driver d(pty_options());
+    d.init();
+    drain(d);
+    type_and_await_echo(d, "\x04");
+    d.send_byte('z');
+    d.send_byte('m');
+    const std::int32_t head[4] = {2, 10, 6, 4};
+    d.send_ints(head);
+    d.send("Tit", 3);  // the title's six bytes never arrive
+    d.close_requests();
+    EXPECT_EQ(d.read_byte(), 'A');
+    EXPECT_EQ(d.wait_exit(), 0);
+    EXPECT_EQ(d.terminal_output().find("Selection: "), std::string::npos);
+  }
+}
+
 TEST(RefusalsProcess, HookColourMapBrushAndSpinAnswerWithoutDrawing) {
   Driver d(vxtest::driver_options());
   d.init();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "host/client.h"
+#include "host/pcl_reader.h"
 #include "host/postscript_settings.h"
 #include "support/driver_fixture.h"
 
@@ -129,6 +132,35 @@ TEST(MemoryExhausted, PolylineIsRecordedWithoutACopy) {
   EXPECT_EQ(d.lines(big, big).reply, 'L');
   EXPECT_EQ(d.sync(), 'W');
   EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+}
+
+// The display list takes a text's buffer over as well: a text of 200 MB
+// ("Hello" and then zero bytes, which end it on the page) is recorded under
+// a limit that has no room for a second copy of it, and a LaserJet
+// printgraph of the page afterwards draws it.
+TEST(MemoryExhausted, TextIsRecordedWithoutACopy) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 320L << 20;
+  o.env_set = {"BATCH=1"};  // recorded, not drawn: the terminal stays quiet
+  Driver d(o);
+  const float device[1] = {0};  // the default device: a figure the page can hold
+  d.init_with(device);
+  {
+    std::string text(200L << 20, '\0');
+    text.replace(0, 5, "Hello");
+    EXPECT_EQ(d.text(0.5f, 0.5f, 0.5f, text).reply, 'T');
+  }
+  EXPECT_EQ(d.sync(), 'W');
+  EXPECT_EQ(d.terminal_output().find("Out of memory"), std::string::npos);
+  ASSERT_EQ(d.printgraph("0 -1 0 75 -1 0 0 0 laserjet '' text.lj '' letter"), 's');
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(vxtest::read_file(dir + "/text.lj"), page, error)) << error;
+  EXPECT_EQ(page.pages, 1) << "the page holds the text";
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
+  fs::remove_all(dir);
 }
 
 // Brushes sent until memory is gone, with shrinking sizes: every one is
@@ -528,6 +560,111 @@ TEST(EndOfInput, InsideEveryKindOfBody) {
         EXPECT_EQ(replies[0], expected);
       }
     }
+  }
+  fs::remove_all(dir);
+}
+
+// A request cut by end of input, as the driver is left with it: the reply
+// bytes, everything it wrote on the terminal and the deferred file it had
+// open.
+struct CutRun {
+  std::string replies, terminal, deferred;
+};
+
+CutRun run_with_deferred_file(const std::string& dir, const std::string& bytes) {
+  CutRun run;
+  {
+    Driver d(options_in(dir));
+    // Text on the first two lines only: the rest of the screen is the figure.
+    const float device[4] = {0, 1, 2, -470};
+    d.init_with(device);
+    EXPECT_EQ(d.defer(2, "cut.dgf"), 'C');
+    d.send(bytes.data(), bytes.size());
+    d.close_requests();
+    try {
+      for (;;) run.replies.push_back(d.read_byte(10000));
+    } catch (const vxhost::ProtocolError&) {
+    }
+    const int status = d.wait_exit(10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // The driver has ended: waiting for a text it never wrote returns once
+    // the terminal's end is seen, with everything it did write collected.
+    EXPECT_FALSE(d.wait_terminal(std::string("\0\0never written", 15)));
+    run.terminal = d.terminal_output();
+  }
+  run.deferred = vxtest::read_file(dir + "/cut.dgf");
+  fs::remove(dir + "/cut.dgf");
+  return run;
+}
+
+// A drawing request: its fixed fields after the command byte (the count
+// first) and its arrays of n elements each.
+struct DrawingBody {
+  const char* name;
+  std::string bytes;  // the whole request, command byte first
+  std::size_t fixed;  // bytes of the count and the other fixed fields
+  std::size_t arrays, element;
+  std::int32_t n;
+  long unit = 1;  // elements that take effect together (the pairs of "D")
+};
+
+// The elements every array received when the request is cut after `cut`
+// bytes, and the same request sent whole with just those elements (the
+// fixed fields as far as they arrived, the rest zero).
+std::string whole_request_of_what_arrived(const DrawingBody& b, std::size_t cut, long& m) {
+  const std::string got = b.bytes.substr(1, cut - 1);
+  const long after_fixed = static_cast<long>(got.size()) - static_cast<long>(b.fixed);
+  m = b.n;
+  for (std::size_t j = 0; j < b.arrays; ++j) {
+    const long avail = after_fixed - static_cast<long>(j * static_cast<std::size_t>(b.n) * b.element);
+    m = std::min(m, avail <= 0 ? 0L : std::min<long>(b.n, avail / static_cast<long>(b.element)));
+  }
+  std::string fixed = got.substr(0, std::min(got.size(), b.fixed));
+  fixed.resize(b.fixed, '\0');
+  std::string request = b.bytes.substr(0, 1) + ints({static_cast<std::int32_t>(m)}) + fixed.substr(4);
+  for (std::size_t j = 0; j < b.arrays; ++j)
+    request += b.bytes.substr(1 + b.fixed + j * static_cast<std::size_t>(b.n) * b.element,
+                              static_cast<std::size_t>(m) * b.element);
+  return request;
+}
+
+// A drawing request cut after every byte draws on the terminal and records
+// in the deferred file exactly what the same request sent whole with the
+// elements that arrived does: the points that came, and nothing for the
+// ones that never came (no zeros, no stale values).  The reply is the same
+// too.  Requests of different elements draw differently, so the comparison
+// sees the elements.
+TEST(EndOfInput, ACutBodyDrawsAndRecordsExactlyWhatArrived) {
+  const std::string dir = vxtest::scratch_dir();
+  const DrawingBody bodies[] = {
+      {"lines", "L" + ints({3}) + reals({0.1f, 0.5f, 0.9f, 0.2f, 0.8f, 0.3f}), 4, 2, 4, 3},
+      {"points", "P" + ints({3}) + reals({0.1f, 0.5f, 0.9f, 0.2f, 0.8f, 0.3f}), 4, 2, 4, 3},
+      {"polygon", "G" + ints({4}) + reals({0.1f, 0.5f, 0.9f, 0.6f, 0.2f, 0.8f, 0.3f, 0.1f}), 4, 2, 4, 4},
+      {"segments", "S" + ints({2}) + reals({0.1f, 0.3f, 0.2f, 0.4f, 0.6f, 0.8f, 0.7f, 0.9f}), 4, 4, 4, 2},
+      {"text", "T" + ints({5}) + reals({0.25f, 0.5f, 0.0f}) + "Hello", 16, 1, 1, 5},
+      {"diff", "D" + ints({4}) + reals({14, 2, 15, 3}), 4, 1, 4, 4, 2},
+  };
+  for (const DrawingBody& b : bodies) {
+    std::map<std::string, CutRun> whole;  // by the request sent whole
+    std::map<long, std::string> effect_of;  // by the units that arrived
+    for (std::size_t cut = 1; cut < b.bytes.size(); ++cut) {
+      SCOPED_TRACE(std::string(b.name) + " cut at " + std::to_string(cut));
+      long m = 0;
+      const std::string request = whole_request_of_what_arrived(b, cut, m);
+      if (!whole.count(request)) whole[request] = run_with_deferred_file(dir, request);
+      const CutRun& want = whole[request];
+      const CutRun got = run_with_deferred_file(dir, b.bytes.substr(0, cut));
+      EXPECT_EQ(got.replies, want.replies);
+      EXPECT_EQ(got.terminal, want.terminal);
+      EXPECT_EQ(got.deferred, want.deferred);
+      effect_of[m / b.unit] = want.terminal + want.deferred;
+    }
+    // Each number of units that can arrive (all but the last) has an
+    // effect of its own.
+    std::set<std::string> effects;
+    for (const auto& [units, effect] : effect_of) effects.insert(effect);
+    EXPECT_EQ(effects.size(), effect_of.size()) << b.name;
+    EXPECT_EQ(effect_of.size(), static_cast<std::size_t>((b.n - 1) / b.unit + 1)) << b.name;
   }
   fs::remove_all(dir);
 }

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "host/client.h"
+#include "printer/output_file.h"
+#include "support/fd_capture.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -309,6 +314,146 @@ TEST(WriteErrors, TheDeferredFileOnDevFull) {
   EXPECT_EQ(d->wrap(), 'X');
   const std::string said = messages_of(*d);
   EXPECT_EQ(count_of(said, "Error writing '/dev/full': No space left on device\n"), 1u) << said;
+}
+
+// A write that fails is not forgotten when a later one succeeds: the file
+// written in pieces fills the disk, room is made again, and more pieces
+// follow.  The file lacks the piece that failed, so closing it reports the
+// first failure and the caller neither prints it nor calls it complete.
+// Both ways into the file are tried: pieces gathered in the buffer, and
+// pieces larger than the buffer written at once.
+TEST(WriteErrors, AnEarlierFailedWriteIsNotForgottenAfterALaterGoodOne) {
+  SmallDisk disk("1m");
+  SKIP_WITHOUT_DISK(disk);
+  const struct {
+    const char* name;
+    std::size_t piece;
+  } ways[] = {{"buffered", std::size_t{1} << 12}, {"larger than the buffer", std::size_t{1} << 18}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string path = disk.dir() + "/doc.ps";
+    vx::OutputFile out;
+    ASSERT_TRUE(out.open(path, vx::OpenHow::Truncate));
+    disk.fill();
+    // Enough to reach the disk at least once while it is full.
+    for (std::size_t put = 0; put < (std::size_t{1} << 18); put += way.piece) out.put(std::string(way.piece, 'a'));
+    ASSERT_EQ(out.error(), ENOSPC);
+    fs::remove(disk.dir() + "/filler");
+    for (std::size_t put = 0; put < (std::size_t{1} << 18); put += way.piece) out.put(std::string(way.piece, 'b'));
+    out.flush();
+    EXPECT_EQ(out.error(), ENOSPC);
+    vxtest::FdCapture err(2);
+    EXPECT_FALSE(vx::close_output(out));
+    EXPECT_EQ(err.text(), "Error writing '" + path + "': No space left on device\n");
+    fs::remove(path);
+  }
+}
+
+// Reads the terminal pipe until text has arrived; everything read.
+std::string read_terminal_until(int fd, const std::string& text) {
+  std::string got;
+  char buf[4096];
+  while (got.find(text) == std::string::npos) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got.append(buf, static_cast<std::size_t>(r));
+  }
+  return got;
+}
+
+// True once the process waits to write to its terminal pipe (in write or
+// writev on descriptor 2, or polling for room) with exactly `queued` bytes
+// left unread in the pipe: nothing can change then until the pipe is read.
+bool wait_held_by_terminal(pid_t pid, int term, int queued) {
+  std::vector<std::string> calls = {std::to_string(SYS_write) + " 0x2 ", std::to_string(SYS_writev) + " 0x2 ",
+                                    std::to_string(SYS_ppoll) + " "};
+#ifdef SYS_poll
+  calls.push_back(std::to_string(SYS_poll) + " ");
+#endif
+  for (int i = 0; i < 10000; ++i) {
+    const std::string now = vxtest::read_file("/proc/" + std::to_string(pid) + "/syscall");
+    bool waiting = false;
+    for (const std::string& call : calls) waiting = waiting || now.rfind(call, 0) == 0;
+    int unread = -1;
+    if (waiting && ::ioctl(term, FIONREAD, &unread) == 0 && unread == queued) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The same through the driver: a PostScript printgraph whose first pieces
+// meet a full disk, and whose later pieces find room again.  The driver is
+// held in the middle of the document by its terminal: a pipe of one page,
+// filled so that the status message of the brush entry (between two large
+// polylines) cannot be written.  Room is made while it waits; the document
+// is still reported unwritable and not announced as made.
+TEST(WriteErrors, RoomMadeInTheMiddleOfADocumentDoesNotHideItsLostPiece) {
+  SmallDisk disk("1m");
+  SKIP_WITHOUT_DISK(disk);
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.working_dir = disk.dir();
+  o.collect_terminal = false;
+  Driver d(o);
+  if (vxtest::read_file("/proc/" + std::to_string(d.pid()) + "/syscall").empty())
+    GTEST_SKIP() << "needs /proc/<pid>/syscall to see where the driver waits";
+  const int term = d.terminal_output_fd();
+  const int pipe_size = ::fcntl(term, F_SETPIPE_SZ, 4096);  // one page
+  ASSERT_GT(pipe_size, 40);
+
+  // The page: a polyline, a brush and a polyline, each polyline some
+  // hundred kilobytes of PostScript.  The terminal is read meanwhile.
+  std::vector<float> x(60000), y(60000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = static_cast<float>(i % 1000) / 1000.0f;
+    y[i] = static_cast<float>(i % 997) / 997.0f;
+  }
+  const std::string marker = "hook not implemented for this device (type=1)\n";
+  std::thread reader([&] { read_terminal_until(term, marker); });
+  std::string error;
+  EXPECT_TRUE(vxtest::init_for_printgraph(d, error)) << error;
+  EXPECT_EQ(d.lines(x, y).reply, 'L');
+  EXPECT_EQ(vxtest::brush_square(d, 2), 'b');
+  EXPECT_EQ(d.lines(y, x).reply, 'L');
+  EXPECT_EQ(d.hook(1, {}, {}).reply, 'h');
+  reader.join();
+
+  // The terminal takes "Starting to make postscript file.\n" and no more.
+  const int into_pipe = ::open(("/proc/" + std::to_string(d.pid()) + "/fd/2").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(into_pipe, 0);
+  const std::string filler(static_cast<std::size_t>(pipe_size) - 40, '.');
+  ASSERT_EQ(::write(into_pipe, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  ::close(into_pipe);
+  // Two pages of room are left, so the first piece is seen to arrive in
+  // part before the disk is full.
+  {
+    std::ofstream reserve(disk.dir() + "/reserve");
+    reserve << std::string(8192, 'r');
+  }
+  disk.fill();
+  fs::remove(disk.dir() + "/reserve");
+
+  const std::string opts = options("postscript", 0, "", "plot.ps");
+  d.send_byte('s');
+  d.send_int(static_cast<std::int32_t>(opts.size()));
+  d.send(opts.data(), opts.size());
+  // Held at the brush entry's message: the first message is in the pipe and
+  // leaves no room for the next.
+  ASSERT_TRUE(wait_held_by_terminal(d.pid(), term, pipe_size - 40 + 34))
+      << "the driver was never held by its terminal after its first message";
+  const std::uintmax_t arrived = fs::file_size(disk.dir() + "/plot.ps");
+  EXPECT_GT(arrived, 0u) << "no piece was written before the terminal held the driver";
+  EXPECT_LE(arrived, 8192u);
+
+  fs::remove(disk.dir() + "/filler");
+  std::string said;
+  std::thread rest([&] { said = read_terminal_until(term, std::string("hook not implemented for this device (type=2)\n")); });
+  EXPECT_EQ(d.read_byte(), 's');
+  EXPECT_EQ(d.hook(2, {}, {}).reply, 'h');
+  rest.join();
+  EXPECT_NE(said.find("Cannot draw brushing display in PostScript.\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Error writing 'plot.ps': No space left on device\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Generated postscript file"), std::string::npos) << said;
 }
 
 // ---- names and commands are never cut ----
