@@ -98,9 +98,13 @@ void zzabt() {
   throw RequestExit{reply};
 }
 
-void out_of_memory() {
+void report_out_of_memory() {
   g_alloc_trace = 1;
   dmfatl("Out of memory. Restart TALVEX.");
+}
+
+void out_of_memory() {
+  report_out_of_memory();
   zzabt();
 }
 
