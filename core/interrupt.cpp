@@ -1,5 +1,7 @@
 #include "core/interrupt.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +48,27 @@ void bracket_open() {
 void bracket_close() {
   if (g_interrupt_pending) interrupt_exit();
   ignore_sigint();
+}
+
+void wait_ready(int fd, short events) {
+  sigset_t sigint;
+  sigset_t old;
+  sigemptyset(&sigint);
+  sigaddset(&sigint, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigint, &old);
+  for (;;) {
+    if (g_interrupt_pending) {
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      interrupt_exit();
+    }
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = events;
+    const int r = ::ppoll(&p, 1, nullptr, &old);
+    if (r < 0 && errno == EINTR) continue;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void zintrz() { write_stderr("\033\\"); }

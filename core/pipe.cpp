@@ -1,5 +1,6 @@
 #include "core/pipe.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,11 +53,23 @@ long pwrite(int fd, const void* buf, long n) {
   while (done < n) {
     const long want = n - done < kPipeChunk ? n - done : kPipeChunk;
     const ssize_t w = ::write(fd, p + done, static_cast<std::size_t>(want));
-    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && write_again(fd, errno)) continue;
     if (w < 1) return static_cast<long>(w);
     done += w;
   }
   return n;
+}
+
+bool write_again(int fd, int error) {
+  if (error == EINTR) return true;
+  if (error != EAGAIN && error != EWOULDBLOCK) return false;
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLOUT;
+  for (;;) {
+    if (::poll(&p, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 }  // namespace vx

@@ -23,4 +23,12 @@ long pread(int fd, void* buf, long n);
 long pread_count(int fd, void* buf, long n);
 long pwrite(int fd, const void* buf, long n);
 
+// After a write to fd that failed with error: true when the write is to be
+// tried again.  A signal that broke it off is tried again at once; a
+// descriptor opened non-blocking that is full (EAGAIN) is first waited
+// for, however long it takes, until it can take more, so nothing written
+// to it is lost.  A pending interrupt does not end this wait (as it does
+// not end a blocking write).
+bool write_again(int fd, int error);
+
 }  // namespace vx
