@@ -81,7 +81,7 @@ void interrupt_exit() {
   const char reply = 'B';
   for (;;) {
     const ssize_t w = ::write(g_reply_fd, &reply, 1);
-    if (w >= 0 || errno != EINTR) break;
+    if (w >= 0 || !write_again(g_reply_fd, errno)) break;
   }
   throw RequestExit{reply};
 }

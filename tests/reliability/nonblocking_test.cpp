@@ -1,7 +1,8 @@
-// A terminal opened non-blocking (the host's standard error with O_NONBLOCK
-// on its open file description): every byte the driver writes to it
+// Descriptors opened non-blocking (O_NONBLOCK on the open file description
+// the host hands over).  On the terminal every byte the driver writes
 // arrives, in order, however slowly it is read, and the user's interrupt
-// still ends a drawing that waits for it.
+// still ends a drawing that waits for it; on the host pipes the driver waits
+// for requests and for room for its replies as on blocking ones.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -159,6 +161,42 @@ TEST(NonBlockingTerminal, InterruptEndsADrawingThatWaitsForTheTerminal) {
   // terminator after what was waiting in the pipe.
   EXPECT_EQ(out.size(), static_cast<std::size_t>(waiting) + 2) << "the polyline went on after the interrupt";
   EXPECT_TRUE(out.ends_with("\x1b\\")) << out.substr(out.size() > 40 ? out.size() - 40 : 0);
+}
+
+void set_nonblocking_pipes() {
+  for (const int fd : {15, 16}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+TEST(NonBlockingPipes, RequestsAndRepliesWaitForTheHost) {
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.in_child = set_nonblocking_pipes;
+  o.env_set = {"BATCH=1"};  // recorded, not drawn
+  Driver d(o);
+  // The first read finds nothing: the driver waits for the request.
+  const vxhost::Block first = d.init();
+  EXPECT_EQ(first[0], 1.0f);
+  // A body that comes in pieces, the driver reading faster than it comes
+  // (a body cut short would leave the rest of it to be read as requests).
+  const int n = 100'000;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[static_cast<std::size_t>(i)] = static_cast<float>(i % 10) / 10.0f;
+    y[static_cast<std::size_t>(i)] = static_cast<float>(i % 7) / 7.0f;
+  }
+  EXPECT_EQ(d.lines(x, y).reply, 'L');
+  const vxhost::Block now = d.init();
+  // 80 KB of replies that the host reads only afterwards: more than the
+  // reply pipe holds.
+  const int blocks = 100;
+  for (int i = 0; i < blocks; ++i) d.send_byte('I');
+  for (int i = 0; i < blocks; ++i) {
+    vxhost::Block b{};
+    d.read_exact(b.data(), sizeof b);
+    ASSERT_EQ(std::memcmp(b.data(), now.data(), sizeof b), 0) << "block " << i;
+  }
+  EXPECT_EQ(d.sync(), 'W');
+  d.close_requests();
+  EXPECT_EQ(d.wait_exit(), 0);
 }
 
 }  // namespace
