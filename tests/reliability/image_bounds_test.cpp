@@ -27,6 +27,16 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// What "m" "t" writes: after it, everything written before it has been
+// collected from the terminal.
+const std::string kWrapUp = "\x1b[2J\x1bPpS(E)\x1b\\\x1b[;r";
+
+void settle(Driver& d) {
+  const Driver::Mode m = d.mode('t');
+  ASSERT_EQ(m.reply, 'm');
+  ASSERT_TRUE(d.wait_terminal(kWrapUp));
+}
+
 // 65,537 by 65,537 boundaries (2^32 cells of 0.4 by 0.4, the first one on
 // the page) and one value: half a megabyte of request.
 TEST(BoundedImage, OneValueOfAHugeGridIsOneCellOnEveryDevice) {
@@ -48,13 +58,15 @@ TEST(BoundedImage, OneValueOfAHugeGridIsOneCellOnEveryDevice) {
 
   std::vector<float> edges(65537);
   for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = 0.1f + 0.4f * static_cast<float>(i);
-  ASSERT_EQ(d.sync(), 'W');
+  settle(d);
   d.clear_terminal();
   const std::vector<float> z = {7.5f};
   ASSERT_EQ(d.image(edges, edges, z, 0, 10, -999), 'i');
-  ASSERT_EQ(d.sync(), 'W');
-  // On the terminal: one shaded rectangle, then the move back to the corner.
-  const std::string drawn = d.terminal_output();
+  settle(d);
+  // On the terminal: one rectangle, then the move back to the corner.
+  std::string drawn = d.terminal_output();
+  ASSERT_TRUE(drawn.ends_with(kWrapUp));
+  drawn.resize(drawn.size() - kWrapUp.size());
   EXPECT_LT(drawn.size(), 200u) << drawn;
   EXPECT_EQ(count(drawn, "V(B)"), 1u) << drawn;
 
