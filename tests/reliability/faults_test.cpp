@@ -260,8 +260,8 @@ TEST(MemoryExhausted, NoAllocationFailureEscapesARequest) {
       {"prolog line", 256, [&](Driver& d) { return d.ps_list('p', {big}); }, 'z', nullptr},
       // The table of lines is sized from the count before any line is read;
       // refused, the lines (here all empty) are read and dropped.
-      {"prolog line count", 100,
-       [&](Driver& d) { return d.ps_param('A', "p" + ints({1 << 22}) + std::string(4L << 22, '\0')); }, 'A',
+      {"prolog line count", 64,
+       [&](Driver& d) { return d.ps_param('A', "p" + ints({1 << 21}) + std::string(4L << 21, '\0')); }, 'A',
        "Out of memory. Restart TALVEX.\n"},
       // The items are read once; the listing written to the terminal is the
       // second copy.
