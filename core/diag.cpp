@@ -22,7 +22,7 @@ void write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (write_again(fd, errno)) continue;
       return;
     }
     data += w;
@@ -39,7 +39,7 @@ void message_line(const char* msg) {
   struct iovec parts[2] = {{const_cast<char*>(text), n}, {&newline, 1}};
   ssize_t w;
   do w = ::writev(2, parts, 2);
-  while (w < 0 && errno == EINTR);
+  while (w < 0 && write_again(2, errno));
   if (w < 0 || static_cast<std::size_t>(w) == n + 1) return;
   // A short write: finish the rest in order.
   const auto done = static_cast<std::size_t>(w);
@@ -98,9 +98,13 @@ void zzabt() {
   throw RequestExit{reply};
 }
 
-void out_of_memory() {
+void report_out_of_memory() {
   g_alloc_trace = 1;
   dmfatl("Out of memory. Restart TALVEX.");
+}
+
+void out_of_memory() {
+  report_out_of_memory();
   zzabt();
 }
 

@@ -49,8 +49,12 @@ void write_stderr(const char* text);
 // successful allocation is reported with its size and address.
 inline constexpr int& g_alloc_trace = core_state.alloc_trace;
 
-// The allocation failure path of alloc_array and reserve_room.
+// The allocation failure path of alloc_array and reserve_room: the
+// message, then the abort.
 [[noreturn]] void out_of_memory();
+// The message alone, for a reader that drops the rest of a body before it
+// aborts: sets the trace flag and writes "Out of memory. Restart TALVEX.".
+void report_out_of_memory();
 void trace_calloc(long count, long size, const void* block);
 
 // Bytes that alloc_array may still hand out before it reports memory
@@ -72,25 +76,46 @@ decltype(auto) guard_memory(F&& f) {
   }
 }
 
-// Takes count elements of size bytes from the allocation budget; the abort
-// when it has not that many.
-inline void charge_budget(long count, long size) {
-  if (g_alloc_budget < 0 || count <= 0) return;
-  if (count > g_alloc_budget / size) out_of_memory();
+// Takes count elements of size bytes from the allocation budget; false
+// (and nothing taken) when it has not that many.
+inline bool take_budget(long count, long size) {
+  if (g_alloc_budget < 0 || count <= 0) return true;
+  if (count > g_alloc_budget / size) return false;
   g_alloc_budget -= count * size;
+  return true;
+}
+
+// The same, with the abort when the budget has not that many.
+inline void charge_budget(long count, long size) {
+  if (!take_budget(count, size)) out_of_memory();
 }
 
 // Room for count elements in an empty vector or string, under the
-// my_calloc rules (memory exhaustion aborts the request with the message).
-// Nothing is written: the pages are touched only as elements are added.
+// my_calloc rules but without the failure path: false, with nothing
+// written or reported, when the memory is not there.  Nothing is written
+// on success either: the pages are touched only as elements are added.
 template <class C>
-void reserve_room(C& c, long count) {
+bool try_reserve_room(C& c, long count) {
   using T = typename C::value_type;
   if (count > 0) {
-    charge_budget(count, static_cast<long>(sizeof(T)));
-    guard_memory([&] { c.reserve(static_cast<std::size_t>(count)); });
+    if (!take_budget(count, static_cast<long>(sizeof(T)))) return false;
+    try {
+      c.reserve(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
   }
   if (g_alloc_trace) trace_calloc(count, static_cast<long>(sizeof(T)), c.data());
+  return true;
+}
+
+// Room for count elements, memory exhaustion aborting the request with the
+// message.
+template <class C>
+void reserve_room(C& c, long count) {
+  if (!try_reserve_room(c, count)) out_of_memory();
 }
 
 // Makes the pages under [p, p + n) resident and writable in one call, so

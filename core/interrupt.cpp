@@ -1,5 +1,7 @@
 #include "core/interrupt.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +50,27 @@ void bracket_close() {
   ignore_sigint();
 }
 
+void wait_ready(int fd, short events) {
+  sigset_t sigint;
+  sigset_t old;
+  sigemptyset(&sigint);
+  sigaddset(&sigint, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigint, &old);
+  for (;;) {
+    if (g_interrupt_pending) {
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      interrupt_exit();
+    }
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = events;
+    const int r = ::ppoll(&p, 1, nullptr, &old);
+    if (r < 0 && errno == EINTR) continue;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void zintrz() { write_stderr("\033\\"); }
 
 void interrupt_exit() {
@@ -58,7 +81,7 @@ void interrupt_exit() {
   const char reply = 'B';
   for (;;) {
     const ssize_t w = ::write(g_reply_fd, &reply, 1);
-    if (w >= 0 || errno != EINTR) break;
+    if (w >= 0 || !write_again(g_reply_fd, errno)) break;
   }
   throw RequestExit{reply};
 }

@@ -45,6 +45,11 @@ inline void check_interrupt() {
   if (g_interrupt_pending) interrupt_exit();
 }
 
+// Waits until fd is ready for events (POLLIN, POLLOUT).  SIGINT is blocked
+// except inside the wait itself, so an interrupt that arrives just before
+// it still ends it: a pending interrupt performs the interrupt exit.
+void wait_ready(int fd, short events);
+
 // Device interrupt hook: writes the ReGIS string terminator.
 void zintrz();
 

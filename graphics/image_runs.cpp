@@ -43,4 +43,18 @@ std::vector<int> image_boundaries(std::span<const float> v, int n, float offset,
   return out;
 }
 
+ImageCells image_cells(int nx, int ny, int nz, std::size_t x_size, std::size_t y_size, std::size_t z_size) {
+  ImageCells c;
+  const int bx = count_within(nx, {x_size});
+  const int by = count_within(ny, {y_size});
+  if (bx < 2 || by < 2) return c;
+  c.cols = bx - 1;
+  c.rows = by - 1;
+  const long grid = static_cast<long>(c.cols) * c.rows;
+  c.values = std::min<long>(count_within(nz, {z_size}), grid);
+  c.whole_rows = static_cast<int>(c.values / c.cols);
+  c.last_cells = static_cast<int>(c.values % c.cols);
+  return c;
+}
+
 }  // namespace vx

@@ -33,6 +33,27 @@ int image_level(float v, const ImageRange& range, float missing);
 // precision for each of the n boundaries.
 std::vector<int> image_boundaries(std::span<const float> v, int n, float offset, float scale);
 
+// The cells of an image that are drawn: those whose values arrived.  The
+// grid is cols by rows cells (one fewer than the boundaries, each count cut
+// to its array); the values fill it row after row, x varying fastest, and
+// only the first values = min(nz, z.size(), cols * rows) of them are
+// there.  So whole_rows rows are complete, and last_cells cells of the row
+// after them have a value (0 when the values end with a row).  Cells beyond
+// the last value are not drawn at all: output is bounded by the values
+// received, whatever the boundary counts say.
+struct ImageCells {
+  int cols = 0;
+  int rows = 0;
+  long values = 0;
+  int whole_rows = 0;
+  int last_cells = 0;
+  // The rows with at least one value.
+  int rows_drawn() const { return whole_rows + (last_cells > 0 ? 1 : 0); }
+  // The cells of row j that have a value.
+  int cells_in_row(int j) const { return j < whole_rows ? cols : j == whole_rows ? last_cells : 0; }
+};
+ImageCells image_cells(int nx, int ny, int nz, std::size_t x_size, std::size_t y_size, std::size_t z_size);
+
 // A run of equal-level cells within one row of cells (0-based indices).
 struct ImageRun {
   int row = 0;
@@ -42,24 +63,19 @@ struct ImageRun {
   friend bool operator==(const ImageRun&, const ImageRun&) = default;
 };
 
-// Calls on_run(const ImageRun&) for each run of an image of nx by ny
-// boundaries, in row order, whose values are taken row after row with x
-// varying fastest.  Runs never cross rows; a cell of another level ends the
-// run before it, and runs of missing cells are not reported.  Only the
-// values present are used: when z holds fewer than (nx - 1) * (ny - 1) of
-// them the image stops after the last one, and with nx or ny below 2 there
-// are no cells.
+// Calls on_run(const ImageRun&) for each run of the cells of an image, in
+// row order, with their values taken from z in order.  Runs never cross
+// rows; a cell of another level ends the run before it, and runs of missing
+// cells are not reported.
 template <class OnRun>
-void for_each_image_run(std::span<const float> z, int nx, int ny, const ImageRange& range,
+void for_each_image_run(std::span<const float> z, const ImageCells& cells, const ImageRange& range,
                         float missing, OnRun&& on_run) {
-  if (nx < 2 || ny < 2) return;
-  const int cols = nx - 1;
-  const int rows = ny - 1;
   std::size_t next = 0;
-  for (int j = 0; j < rows && next < z.size(); ++j) {
+  for (int j = 0; j < cells.rows_drawn(); ++j) {
     ImageRun run;
     bool open = false;
-    for (int i = 0; i < cols && next < z.size(); ++i) {
+    const int n = cells.cells_in_row(j);
+    for (int i = 0; i < n; ++i) {
       const int level = image_level(z[next++], range, missing);
       if (open && level == run.level) {
         run.last = i;

@@ -91,17 +91,15 @@ void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<c
 }
 
 void hplj_zimagz(const ImageView& image) {
-  // nz is not consulted: each cell's value is looked up in z itself.
-  [[maybe_unused]] const auto& [x, y, z, nx, ny, nz, zlo, zhi, missing] = image;
+  const auto& [x, y, z, nx, ny, nz, zlo, zhi, missing] = image;
   const ImageRange range = image_range(zlo, zhi, kImageGreyLevels);
   const float colour = bgrp(bg_colour);
   const std::vector<int> xb = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
   const std::vector<int> yb = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));
-  const int cols = static_cast<int>(xb.size());
-  const int rows = static_cast<int>(yb.size());
-  // The shared rule has merged equal neighbours of a row already; each run
-  // is one pending rectangle, flushed at once.
-  for_each_image_run(z, cols, rows, range, missing, [&](const ImageRun& run) {
+  // The shared rules give the cells that have values and merge equal
+  // neighbours of a row; each run is one pending rectangle, flushed at once.
+  const ImageCells cells = image_cells(nx, ny, nz, x.size(), y.size(), z.size());
+  for_each_image_run(z, cells, range, missing, [&](const ImageRun& run) {
     lj_rect_begin_row();
     lj_rect_add(xb[static_cast<std::size_t>(run.first)], yb[static_cast<std::size_t>(run.row)],
                 xb[static_cast<std::size_t>(run.last + 1)], yb[static_cast<std::size_t>(run.row + 1)], run.level);

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "core/counts.h"
 #include "core/truncate.h"
 #include "graphics/image_runs.h"
 #include "postscript/backend.h"
@@ -28,33 +27,34 @@ int colour_index(float value, float na, float zlo, float scale, int ncol) {
   return std::min(trunc_or_zero(1.0 + (static_cast<double>(value) - zlo) * scale), ncol);
 }
 
-}  // namespace
+// The point k / n of the way from a to b; the ends are a and b themselves.
+float part_way(float a, float b, int k, int n) {
+  if (k == 0) return a;
+  if (k == n) return b;
+  return static_cast<float>(static_cast<double>(a) +
+                            (static_cast<double>(b) - a) * static_cast<double>(k) / n);
+}
 
-void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
-               int nx, int ny, int /*nz*/, float& zlo, float& zhi, float na) {
-  ps_begin_page();
-  const int ncol = ps_par.n_icolors;
-  // Values map onto the ncol colours; the corrected range goes back to the
-  // caller.
-  const ImageRange range = ordered_range(zlo, zhi, ncol);
-  zlo = range.lo;
-  zhi = range.hi;
-  nx = count_within(nx, {x.size()});
-  ny = count_within(ny, {y.size()});
-  const int columns = nx - 1;
-  const int rows = ny - 1;
-  // An image without cells, or one that covers no area, draws nothing: its
-  // operands would stop the interpreter.
-  if (columns <= 0 || rows <= 0) return;
-  const RasterPoint lo = ps_raster_of(ps_device_x(x[0]), ps_device_y(y[0]));
-  const RasterPoint hi = ps_raster_of(ps_device_x(x[static_cast<std::size_t>(columns)]),
-                                      ps_device_y(y[static_cast<std::size_t>(rows)]));
+struct Samples {
+  int ncol = 0;
+  int digits = 1;
+  float zlo = 0.0f;
+  float scale = 0.0f;
+  float na = 0.0f;
+};
+
+// One SImage of columns by rows samples, values row after row, filling the
+// box between the user points (xa, ya) and (xb, yb).  A box that covers no
+// area writes nothing: its operands would stop the interpreter.
+void write_image(float xa, float ya, float xb, float yb, int columns, int rows,
+                 std::span<const float> values, const Samples& s) {
+  const RasterPoint lo = ps_raster_of(ps_device_x(xa), ps_device_y(ya));
+  const RasterPoint hi = ps_raster_of(ps_device_x(xb), ps_device_y(yb));
   const long width = static_cast<long>(hi.x) - lo.x;
   const long height = static_cast<long>(hi.y) - lo.y;
   if (width == 0 || height == 0) return;
 
-  const int digits = ncol < 16 ? 1 : 2;
-  const float scale = range.scale;
+  const int digits = s.digits;
   const bool filler = digits == 1 && columns % 2 == 1;
   // Each row of samples is cut into lines of at most kHexLine digits.
   const long row_digits = static_cast<long>(columns) * digits + (filler ? 1 : 0);
@@ -73,13 +73,11 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   }
   out.put("SImage\n");
   std::string row;
+  std::size_t k = 0;
   for (int j = 0; j < rows; ++j) {
     row.clear();
     for (int i = 0; i < columns; ++i) {
-      // A cell the matrix does not hold is drawn as missing.
-      const auto k = static_cast<std::size_t>(j) * static_cast<std::size_t>(columns) +
-                     static_cast<std::size_t>(i);
-      const int v = k < z.size() ? colour_index(z[k], na, zlo, scale, ncol) : 0;
+      const int v = colour_index(values[k++], s.na, s.zlo, s.scale, s.ncol);
       const auto bits = static_cast<unsigned>(v);
       if (digits == 2) row += kHexDigits[(bits >> 4) & 0xf];
       row += kHexDigits[bits & 0xf];
@@ -93,6 +91,40 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   }
   out.put(level3 ? "%%EndData\n" : "%%EndBinary\n");
   out.put("grestore % end image\n");
+}
+
+}  // namespace
+
+void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+               int nx, int ny, int nz, float& zlo, float& zhi, float na) {
+  ps_begin_page();
+  const int ncol = ps_par.n_icolors;
+  // Values map onto the ncol colours; the corrected range goes back to the
+  // caller.
+  const ImageRange range = ordered_range(zlo, zhi, ncol);
+  zlo = range.lo;
+  zhi = range.hi;
+  // Only the cells whose values arrived are written (the shared rule): the
+  // whole rows as one image, and the cells of a last row cut short as an
+  // image of their own, in the place they have in the grid.  An image
+  // whose values all arrived is one image, as it always was.
+  const ImageCells cells = image_cells(nx, ny, nz, x.size(), y.size(), z.size());
+  if (cells.values == 0) return;
+  const Samples samples{ncol, ncol < 16 ? 1 : 2, zlo, range.scale, na};
+  const float x0 = x[0];
+  const float x1 = x[static_cast<std::size_t>(cells.cols)];
+  const float y0 = y[0];
+  const float y1 = y[static_cast<std::size_t>(cells.rows)];
+  const float y_whole = part_way(y0, y1, cells.whole_rows, cells.rows);
+  if (cells.whole_rows > 0) {
+    write_image(x0, y0, x1, y_whole, cells.cols, cells.whole_rows, z, samples);
+  }
+  if (cells.last_cells > 0) {
+    const auto first = static_cast<std::size_t>(cells.whole_rows) * static_cast<std::size_t>(cells.cols);
+    write_image(x0, y_whole, part_way(x0, x1, cells.last_cells, cells.cols),
+                part_way(y0, y1, cells.whole_rows + 1, cells.rows), cells.last_cells, 1,
+                z.subspan(first), samples);
+  }
 }
 
 }  // namespace vx

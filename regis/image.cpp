@@ -5,7 +5,6 @@
 
 #include "core/bgrp.h"
 #include "core/transform.h"
-#include "core/counts.h"
 #include "graphics/image_runs.h"
 #include "regis/image.h"
 #include "regis/regis.h"
@@ -38,19 +37,16 @@ void zimagz(std::span<const float> x, std::span<const float> y, std::span<const 
 
 void zimagz(const ImageView& image) {
   const auto& [x, y, z, nx, ny, nz, zlow, zhigh, missing] = image;
-  // The grid needs its boundaries; counts beyond the arrays sent are refused
-  // and only the values present are painted.
-  if (nx < 1 || ny < 1 || static_cast<std::size_t>(nx) > x.size() ||
-      static_cast<std::size_t>(ny) > y.size()) {
-    return;
-  }
-  const ImageRange range = image_range(zlow, zhigh, kImageLevels);
-  const float saved_colour = bgrp(bg_colour);
+  // The grid needs a boundary each way (counts beyond the arrays stop at
+  // their end); only the cells whose values arrived are painted.
   const std::vector<int> bx = image_boundaries(x, nx, bgrp(bg_x_offset), bgrp(bg_x_scale));
   const std::vector<int> by = image_boundaries(y, ny, bgrp(bg_y_offset), bgrp(bg_y_scale));
-  const auto nvalues = static_cast<std::size_t>(count_within(nz, {z.size()}));
+  if (bx.empty() || by.empty()) return;
+  const ImageRange range = image_range(zlow, zhigh, kImageLevels);
+  const float saved_colour = bgrp(bg_colour);
+  const ImageCells cells = image_cells(nx, ny, nz, x.size(), y.size(), z.size());
 
-  for_each_image_run(z.first(nvalues), nx, ny, range, missing, [&](const ImageRun& run) {
+  for_each_image_run(z, cells, range, missing, [&](const ImageRun& run) {
     bgrp(bg_colour) = static_cast<float>(run.level);
     fillrect(bx[static_cast<std::size_t>(run.first)], by[static_cast<std::size_t>(run.row)],
              bx[static_cast<std::size_t>(run.last) + 1], by[static_cast<std::size_t>(run.row) + 1]);

@@ -1,8 +1,6 @@
 #include "regis/terminal.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +15,13 @@ namespace vx {
 void term_write_rest(const char* p, std::size_t n, long w) {
   for (;;) {
     if (w < 0) {
-      if (errno != EINTR) return;
+      // A terminal opened non-blocking that cannot take more is waited
+      // for; the user's interrupt still ends the request meanwhile.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_ready(kTerminalOut, POLLOUT);
+      } else if (errno != EINTR) {
+        return;
+      }
     } else {
       p += w;
       n -= static_cast<std::size_t>(w);
@@ -28,39 +32,13 @@ void term_write_rest(const char* p, std::size_t n, long w) {
   }
 }
 
-namespace {
-
-// Waits until fd has input.  SIGINT is blocked except inside ppoll, so an
-// interrupt that arrives just before the wait still ends it instead of
-// leaving the read blocked with the interrupt pending.
-void wait_readable(int fd) {
-  sigset_t sigint;
-  sigset_t old;
-  sigemptyset(&sigint);
-  sigaddset(&sigint, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sigint, &old);
-  for (;;) {
-    if (g_interrupt_pending) {
-      pthread_sigmask(SIG_SETMASK, &old, nullptr);
-      interrupt_exit();
-    }
-    struct pollfd p {};
-    p.fd = fd;
-    p.events = POLLIN;
-    const int r = ::ppoll(&p, 1, nullptr, &old);
-    if (r < 0 && errno == EINTR) continue;
-    break;
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-}  // namespace
-
 long term_read(int fd, char* buf, std::size_t n) {
   for (;;) {
-    wait_readable(fd);
+    wait_ready(fd, POLLIN);
     const ssize_t r = ::read(fd, buf, n);
-    if (r < 0 && errno == EINTR) continue;
+    // (A non-blocking terminal whose input another reader took first is
+    // waited for again.)
+    if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     check_interrupt();
     return static_cast<long>(r);
   }

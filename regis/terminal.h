@@ -23,10 +23,12 @@ inline constexpr int kTerminalOut = 2;
 inline constexpr int kTerminalIn = 0;
 
 // The rest of a text whose first write came back short, failed or was
-// broken off by a signal.
+// broken off by a signal.  A terminal opened non-blocking that is full is
+// waited for until it takes the rest.
 void term_write_rest(const char* p, std::size_t n, long written);
 
-// Writes text to the terminal, retrying partial writes and EINTR.  A pending
+// Writes text to the terminal, retrying partial writes and EINTR and
+// waiting out a full non-blocking terminal, so no byte is lost.  A pending
 // interrupt ends the request after each write (write errors are not checked).
 // Inline: a vector is one short text, and the whole of it in one call is the
 // usual case.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/pipe.h"
 #include "runtime/encode.h"
 #include "runtime/line_columns.h"
 
@@ -27,7 +28,7 @@ void write_fully(int unit, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(unit, data, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (write_again(unit, errno)) continue;
       return;  // write errors are not reported
     }
     data += w;
@@ -117,7 +118,7 @@ void ptline(int unit, const char* text, int n) {
   const std::size_t total = static_cast<std::size_t>(len) + 1;
   ssize_t w;
   do w = ::writev(unit, parts, 2);
-  while (w < 0 && errno == EINTR);
+  while (w < 0 && write_again(unit, errno));
   if (w < 0) return;  // write errors are not reported
   // A short write (a full pipe, a signal) sends the rest in order.
   auto done = static_cast<std::size_t>(w);

@@ -222,7 +222,8 @@ void serve_init_with_params(RequestReader& in) {
     // The device set-up uses the first few parameters; any beyond them are
     // read and dropped, so no count makes this reply anything but the block.
     auto p = in.reals(std::min(n, kDeviceParameters));
-    in.discard(4L * (RequestReader::elements(n) - static_cast<long>(p.size())));
+    in.discard(RequestReader::elements(n) - RequestReader::elements(std::min(n, kDeviceParameters)), 4);
+    in.finish();
     n = cut_to(in, n, p);
     if (p.empty()) p.push_back(0.0f);  // the set-up always has a list
     pbegnz(p, std::min(n, kDeviceParameters));
@@ -365,6 +366,7 @@ void serve_colour_map(RequestReader& in) {
     auto b = in.words(n);
     auto c = in.words(n);
     auto d = in.words(n);
+    in.finish();
     n = cut_to(in, n, a, b, c, d);
     zscolz(n, a, b, c, d);
   }
@@ -394,11 +396,16 @@ struct Labels {
 Labels read_labels(RequestReader& in, std::int32_t total, std::int32_t count) {
   Labels labels;
   labels.total = total;
-  reserve_room(labels.text, RequestReader::elements(total));
-  reserve_room(labels.offsets, RequestReader::elements(count));
+  // Tables that cannot be held: the labels are read and dropped.
+  const bool keep = in.room(labels.text, RequestReader::elements(total)) &&
+                    in.room(labels.offsets, RequestReader::elements(count));
   long used = 0;
   for (std::int32_t i = 0; i < count && !in.ended(); ++i) {
     const long len = RequestReader::elements(in.count());
+    if (!keep) {
+      in.discard(len);
+      continue;
+    }
     if (used + len <= RequestReader::elements(total)) {
       if (in.append(labels.text, len) < len) break;  // the input ended inside the label
     } else {
@@ -505,27 +512,26 @@ void serve_spin(RequestReader& in) {
 void serve_menu(RequestReader& in) {
   std::int32_t n = in.count();
   const std::int32_t total = in.count();
-  auto lens = in.words(n);
   long sum = 0;
-  for (const std::int32_t len : lens) {
-    if (len < 0) in.mark_bad();
-    sum += RequestReader::elements(len);
-  }
+  auto lens = in.lengths(n, sum);
   // A buffer of total bytes cannot hold more than total bytes of items.
   if (sum > total) in.mark_bad();
   // The items are read into one buffer, each followed by a NUL of its own,
   // so that an item without one still ends there; the menu points into it.
+  // Items that cannot be held are read and dropped.
   std::vector<char> text;
-  reserve_room(text, sum + static_cast<long>(lens.size()));
-  std::int32_t whole = 0;
   std::vector<long> starts;
-  reserve_room(starts, static_cast<long>(lens.size()));
-  for (const std::int32_t len : lens) {
-    const long start = static_cast<long>(text.size());
-    if (in.append(text, RequestReader::elements(len)) < RequestReader::elements(len)) break;
-    starts.push_back(start);
-    text.push_back('\0');  // within the room
-    ++whole;
+  std::int32_t whole = 0;
+  if (in.room(text, sum + static_cast<long>(lens.size())) && in.room(starts, static_cast<long>(lens.size()))) {
+    for (const std::int32_t len : lens) {
+      const long start = static_cast<long>(text.size());
+      if (in.append(text, RequestReader::elements(len)) < RequestReader::elements(len)) break;
+      starts.push_back(start);
+      text.push_back('\0');  // within the room
+      ++whole;
+    }
+  } else {
+    in.discard(sum);
   }
   n = in.cut(n, whole);
   if (n < 1) in.mark_bad();  // a menu needs at least its title

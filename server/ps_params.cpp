@@ -13,15 +13,16 @@ namespace {
 
 // A list: n, then n times (len, len bytes), each kept as a string.  The
 // table of lines gets room for n first, so an impossible count is an
-// out-of-memory abort; the reading stops at end of input.
+// out-of-memory abort (its lines are read and dropped first, as is every
+// line after one that cannot be held); the reading stops at end of input.
 std::vector<std::string> read_list(RequestReader& in, int& n_out) {
   const std::int32_t n = in.count();
   std::vector<std::string> lines;
-  reserve_room(lines, RequestReader::elements(n));
+  in.room(lines, RequestReader::elements(n));
   for (std::int32_t i = 0; i < n && !in.ended(); ++i) {
     const std::int32_t len = in.count();
     std::string line = in.text(len);
-    lines.push_back(std::move(line));  // within the room
+    if (!in.dropping()) lines.push_back(std::move(line));  // within the room
   }
   n_out = static_cast<int>(lines.size());
   return lines;

@@ -3,12 +3,17 @@
 // reads the rest of the body (so the stream stays in step) and then calls
 // finish(), which aborts a bad request with the reply "A".
 //
-// An array is given room for its whole count before anything is read (a
-// count beyond the memory left aborts at once), but it grows only as its
-// bytes arrive: memory the body never sends is neither written nor made
-// resident, beyond the one step of about 64 KB being read.  End of input
-// inside a body ends every later field: arrays keep the whole elements that
-// arrived, and ended() tells the caller to cut its counts to them with cut().
+// An array is given room for its whole count before anything is read, but
+// it grows only as its bytes arrive: memory the body never sends is neither
+// written nor made resident, beyond the one step of about 64 KB being read.
+// When the room cannot be had, the out-of-memory message goes out at once
+// and the reader drops the rest of the body: that array and every later one
+// are read in pieces and thrown away (counts and single values are still
+// read, so the caller follows the body's layout to its end), and finish()
+// then aborts the request with "A".  The next command byte is thus the one
+// the host sent after this request.  End of input inside a body ends every
+// later field: arrays keep the whole elements that arrived, and ended()
+// tells the caller to cut its counts to them with cut().
 #pragma once
 
 #include <algorithm>
@@ -51,10 +56,38 @@ class RequestReader {
   std::vector<float> reals(long n) { return array<std::vector<float>>(n); }
   std::vector<std::int32_t> words(long n) { return array<std::vector<std::int32_t>>(n); }
 
-  // n bytes followed by a terminating NUL (fewer when the input ended).
+  // n bytes followed by a terminating NUL (fewer when the input ended;
+  // empty when the body is being dropped).
   std::vector<char> bytes(long n) {
     auto v = array<std::vector<char>>(n, 1);
-    guard_memory([&] { v.push_back('\0'); });  // within the room, unless the body was cut
+    if (!dropping_) guard_memory([&] { v.push_back('\0'); });  // within the room, unless the body was cut
+    return v;
+  }
+
+  // n lengths, and in sum the total of those that are not negative (a
+  // negative one marks the body bad).  Lengths that cannot be held are
+  // still read, in pieces, for their total: the body goes on with that
+  // many bytes.
+  std::vector<std::int32_t> lengths(long n, long& sum) {
+    sum = 0;
+    std::vector<std::int32_t> v;
+    const long count = elements(n);
+    auto add = [&](std::int32_t len) {
+      if (len < 0) bad_ = true;
+      sum += elements(len);
+    };
+    if (room(v, count)) {
+      append(v, count);
+      for (const std::int32_t len : v) add(len);
+      return v;
+    }
+    std::int32_t piece[kPipeChunk / 4];
+    for (long left = count; left > 0 && !ended_;) {
+      const long want = std::min<long>(left, kPipeChunk / 4);
+      const long got = take(piece, 4 * want) / 4;
+      for (long i = 0; i < got; ++i) add(piece[i]);
+      left -= want;
+    }
     return v;
   }
 
@@ -67,14 +100,31 @@ class RequestReader {
   }
 
   // Reads and drops n bytes in pieces, stopping at end of input.
-  void discard(long n) {
+  void discard(long n) { discard(n, 1); }
+  // The same for n elements of size bytes (n * size may be beyond a long).
+  void discard(long n, long size) {
     char piece[kPipeChunk];
+    const long per_piece = kPipeChunk / size;
     while (n > 0 && !ended_) {
-      const long want = std::min<long>(n, kPipeChunk);
-      take(piece, want);
+      const long want = std::min(n, per_piece);
+      take(piece, want * size);
       n -= want;
     }
   }
+
+  // Room for count elements in the empty container c.  When the memory is
+  // not there: the out-of-memory message, the reader drops the rest of the
+  // body, and false.  While it drops, nothing more is allocated.
+  template <class C>
+  bool room(C& c, long count) {
+    if (dropping_) return false;
+    if (try_reserve_room(c, count)) return true;
+    dropping_ = true;
+    report_out_of_memory();
+    return false;
+  }
+  // True once a body that could not be held is being read and dropped.
+  bool dropping() const { return dropping_; }
 
   // True once end of input (or a read error) cut the body short.
   bool ended() const { return ended_; }
@@ -85,8 +135,9 @@ class RequestReader {
 
   void mark_bad() { bad_ = true; }
   bool bad() const { return bad_; }
+  // The end of the body: a bad or dropped one aborts the request.
   void finish() const {
-    if (bad_) zzabt();
+    if (bad_ || dropping_) zzabt();
   }
 
  private:
@@ -105,12 +156,17 @@ class RequestReader {
     return got;
   }
 
-  // A container of n elements read from the pipe, with room for extra more.
+  // A container of n elements read from the pipe, with room for extra more;
+  // empty, its bytes read and dropped, when it cannot be held.
   template <class C>
   C array(long n, long extra = 0) {
+    using T = typename C::value_type;
     C c;
     const long count = elements(n);
-    reserve_room(c, count + extra);
+    if (!room(c, count + extra)) {
+      discard(count, static_cast<long>(sizeof(T)));
+      return c;
+    }
     const long have = append(c, count);
     // A body cut short gives back the room it did not fill.
     if (have < count) c.shrink_to_fit();
@@ -142,6 +198,7 @@ class RequestReader {
   int fd_;
   bool bad_ = false;
   bool ended_ = false;
+  bool dropping_ = false;
 };
 
 }  // namespace vx

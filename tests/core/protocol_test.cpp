@@ -227,21 +227,30 @@ TEST(Protocol, BackgroundModeDrawsForTheListedDeviceCodes) {
 TEST(Protocol, OutOfMemoryAbortsAndTheDriverGoesOn) {
   if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
   vxhost::DriverOptions o = driver_options();
-  o.address_space_limit = 256L << 20;
+  o.address_space_limit = 64L << 20;
   Driver d(o);
   d.init();
   d.send_byte('L');
-  d.send_int(200000000);  // 800 MB an array: more than the limit
+  const std::int32_t n = 1 << 24;  // 64 MB an array: more than the limit
+  d.send_int(n);
+  // The message comes as soon as the room is refused; the reply only once
+  // the body has been read and dropped.
+  EXPECT_TRUE(d.wait_terminal("Out of memory. Restart TALVEX.\n"));
+  EXPECT_FALSE(d.reply_ready(100));
+  const std::vector<float> x(static_cast<std::size_t>(n), 0.5f);
+  d.send_reals(x);
+  d.send_reals(x);
   EXPECT_EQ(d.read_byte(), 'A');
-  // The unsent body is not there; the next request is served, and every
-  // allocation after the failure is traced.
-  const float x[2] = {0.1f, 0.2f}, y[2] = {0.1f, 0.2f};
-  EXPECT_EQ(d.lines(x, y).reply, 'L');
+  // The next request is served, and every allocation after the failure is
+  // traced.
+  const float p[2] = {0.1f, 0.2f};
+  EXPECT_EQ(d.lines(p, p).reply, 'L');
   EXPECT_TRUE(d.wait_terminal("my_calloc : ("));
   const std::string out = d.terminal_output();
   const auto first = out.find("Out of memory. Restart TALVEX.\n");
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(out.find("Out of memory. Restart TALVEX.\n", first + 1), std::string::npos);
+  EXPECT_EQ(out.find("Bad operation"), std::string::npos);
 }
 
 }  // namespace

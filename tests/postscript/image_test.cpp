@@ -67,10 +67,41 @@ TEST_F(PsImage, OutOfRangeValuesAndNoColours) {
   vx::ps_par.n_icolors = 0;
   mark();
   EXPECT_NE(image(cells, 0, 10).find("SImage\n0000\n0000\n"), std::string::npos);
-  // A matrix shorter than the grid: the missing cells are drawn as missing.
-  vx::ps_par.n_icolors = 10;
+}
+
+// A matrix shorter than the grid: only the cells whose values arrived are
+// written, the whole rows as one image and the rest of the last row as one
+// of its own in its place in the grid; without values nothing is written.
+TEST_F(PsImage, OnlyTheCellsWhoseValuesArrivedAreWritten) {
+  EXPECT_EQ(image({0, 4.5f, 10, kNa}, 0, 10),
+            "gsave\n0 0 translate\n30 10 scale\n3 1 4\n%%BeginData: 2 Hex Lines\nSImage\n"
+            "15a0\n%%EndData\ngrestore % end image\n"
+            "gsave\n0 10 translate\n10 10 scale\n1 1 4\n%%BeginData: 2 Hex Lines\nSImage\n"
+            "00\n%%EndData\ngrestore % end image\n");
   mark();
-  EXPECT_NE(image({0, 4.5f}, 0, 10).find("SImage\n1500\n0000\n"), std::string::npos);
+  EXPECT_EQ(image({0, 4.5f}, 0, 10),
+            "gsave\n0 0 translate\n20 10 scale\n2 1 4\n%%BeginData: 2 Hex Lines\nSImage\n"
+            "15\n%%EndData\ngrestore % end image\n");
+  mark();
+  EXPECT_EQ(image({}, 0, 10), "");
+  // The values counted are the values present, even when more are sent.
+  mark();
+  const std::vector<float> x = {0, 10, 20, 30}, y = {0, 10, 20};
+  float lo = 0, hi = 10;
+  vx::ps_zimagz(x, y, cells, 4, 3, 1, lo, hi, kNa);
+  EXPECT_EQ(since_mark(), "gsave\n0 0 translate\n10 10 scale\n1 1 4\n%%BeginData: 2 Hex Lines\nSImage\n"
+                          "10\n%%EndData\ngrestore % end image\n");
+}
+
+// A huge grid with one value writes one cell, in the place of the first
+// cell of the grid.
+TEST_F(PsImage, AHugeGridWithOneValueWritesOneCell) {
+  std::vector<float> x(65537), y(65537);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = y[i] = static_cast<float>(i);
+  float lo = 0, hi = 10;
+  vx::ps_zimagz(x, y, std::vector<float>{5}, 65537, 65537, 1, lo, hi, kNa);
+  EXPECT_EQ(since_mark(), "gsave\n0 0 translate\n1 1 scale\n1 1 4\n%%BeginData: 2 Hex Lines\nSImage\n"
+                          "60\n%%EndData\ngrestore % end image\n");
 }
 
 }  // namespace

@@ -83,8 +83,42 @@ TEST(ImageRuns, EqualLevelsOfARowMerge) {
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<ImageRun> got;
-    for_each_image_run(c.z, c.nx, c.ny, range, m, [&](const ImageRun& r) { got.push_back(r); });
+    const ImageCells cells = image_cells(c.nx, c.ny, static_cast<int>(c.z.size()), 1000, 1000, c.z.size());
+    for_each_image_run(c.z, cells, range, m, [&](const ImageRun& r) { got.push_back(r); });
     EXPECT_EQ(got, c.runs);
+  }
+}
+
+// The cells drawn are those whose values arrived, row after row: whole rows,
+// then the cells of the next row up to the last value.
+TEST(ImageCells, OnlyTheCellsWhoseValuesArrived) {
+  struct Case {
+    const char* name;
+    int nx, ny, nz;
+    std::size_t xs, ys, zs;
+    int cols, rows, whole_rows, last_cells;
+  };
+  const Case cases[] = {
+      {"every value", 4, 3, 6, 4, 3, 6, 3, 2, 2, 0},
+      {"a row and a half", 4, 3, 5, 4, 3, 5, 3, 2, 1, 2},
+      {"less than a row", 4, 3, 2, 4, 3, 2, 3, 2, 0, 2},
+      {"values beyond the grid", 4, 3, 9, 4, 3, 9, 3, 2, 2, 0},
+      {"a count beyond its values", 4, 3, 9, 4, 3, 4, 3, 2, 1, 1},
+      {"fewer values counted than sent", 4, 3, 1, 4, 3, 6, 3, 2, 0, 1},
+      {"boundary counts beyond their arrays", 9, 9, 6, 4, 3, 6, 3, 2, 2, 0},
+      {"a huge grid and one value", 65537, 65537, 1, 65537, 65537, 1, 65536, 65536, 0, 1},
+      {"no values", 4, 3, 0, 4, 3, 0, 3, 2, 0, 0},
+      {"a negative count", 4, 3, -1, 4, 3, 6, 3, 2, 0, 0},
+      {"one boundary across", 1, 3, 6, 1, 3, 6, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageCells cells = image_cells(c.nx, c.ny, c.nz, c.xs, c.ys, c.zs);
+    EXPECT_EQ(cells.cols, c.cols);
+    EXPECT_EQ(cells.rows, c.rows);
+    EXPECT_EQ(cells.whole_rows, c.whole_rows);
+    EXPECT_EQ(cells.last_cells, c.last_cells);
+    EXPECT_EQ(cells.values, static_cast<long>(c.whole_rows) * c.cols + c.last_cells);
   }
 }
 

@@ -81,12 +81,16 @@ TEST_F(ZimagzTest, CountsThatDoNotMatchTheArraysNeverReadPastThem) {
   zimagz(x_, y_, z, 1, 3, 3, 0.0f, 5.0f, -9.0f);
   EXPECT_EQ(err.text(), kEsc + "PpP[0,5]");
   err.clear();
-  // No boundaries, or more than were sent: nothing at all.
+  // No boundaries: nothing at all.
   zimagz(x_, y_, z, 0, 3, 3, 0.0f, 5.0f, -9.0f);
   zimagz(x_, y_, z, 5, -1, 3, 0.0f, 5.0f, -9.0f);
+  EXPECT_EQ(err.text(), "");
+  // More boundaries than were sent: the counts stop at the arrays, as for
+  // the printers.
   zimagz(x_, y_, z, 6, 3, 3, 0.0f, 5.0f, -9.0f);
   zimagz(x_, y_, z, 5, 4, 3, 0.0f, 5.0f, -9.0f);
-  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(err.text(), rect(0, 5, 30, 15, "W(S1)") + kEsc + "PpP[0,5]" + rect(0, 5, 30, 15, "W(S1)") + kEsc +
+                            "PpP[0,5]");
   EXPECT_EQ(bgrp(bg_colour), 1.25f);
 }
 

@@ -329,9 +329,11 @@ TEST(MemoryExhausted, NoAllocationFailureEscapesARequest) {
        "Out of memory. Restart TALVEX.\n"},
       {"title", 256, [&](Driver& d) { return d.ps_string_param('t', big); }, 'z', nullptr},
       {"prolog line", 256, [&](Driver& d) { return d.ps_list('p', {big}); }, 'z', nullptr},
-      // The table of lines is sized from the count before any line is read.
-      {"prolog line count", 256, [&](Driver& d) { return d.ps_param('A', "p" + ints({0x7fffffff})); },
-       'A', "Out of memory. Restart TALVEX.\n"},
+      // The table of lines is sized from the count before any line is read;
+      // refused, the lines (here all empty) are read and dropped.
+      {"prolog line count", 64,
+       [&](Driver& d) { return d.ps_param('A', "p" + ints({1 << 21}) + std::string(4L << 21, '\0')); }, 'A',
+       "Out of memory. Restart TALVEX.\n"},
       // The items are read once; the listing written to the terminal is the
       // second copy.
       {"menu item", 256, [&](Driver& d) { return d.menu({"Title", big}).reply; }, 'A',
@@ -364,6 +366,127 @@ TEST(MemoryExhausted, NoAllocationFailureEscapesARequest) {
     EXPECT_EQ(d.wait_exit(), 0);
     fs::remove_all(dir);
   }
+}
+
+// Bytes that are plainly requests when taken as commands: a bad command
+// byte ("Bad operation to device driver: ?.") and a "C" that creates the
+// file "stray".  A body made of them shows at once when any of it is run.
+std::string runnable(std::size_t n) {
+  const std::string pattern = "?C" + ints({2, 5}) + "stray";
+  std::string s;
+  s.reserve(n);
+  while (s.size() < n) s += pattern;
+  s.resize(n);
+  return s;
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string s;
+  s.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+// With the display list filling memory (polylines until one cannot be
+// held), a body that cannot be held is read to its end and dropped: the
+// message at once, then "A" once the body is in, and no byte of it is ever
+// taken as a request, whatever fields follow the array that failed.
+TEST(MemoryExhausted, BodiesThatCannotBeHeldAreReadAndDropped) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = options_in(dir);
+  o.address_space_limit = 64L << 20;
+  o.env_set = {"BATCH=1"};  // recorded, not drawn
+  Driver d(o);
+  d.init_with(kBackground);
+
+  // 20,000 points a polyline until the list has taken the memory.
+  const std::vector<float> v = ramp(20'000, 1.0f);
+  int drawn = 0;
+  char reply = 'L';
+  while (reply == 'L' && drawn < 5000) {
+    reply = d.lines(v, v).reply;
+    if (reply == 'L') ++drawn;
+  }
+  ASSERT_EQ(reply, 'A') << "memory never ran out";
+  EXPECT_GT(drawn, 10);
+  ASSERT_EQ(d.sync(), 'W');
+
+  const std::int32_t k = 1 << 18;  // 1 MB of reals: more than is left
+  const std::size_t kb = static_cast<std::size_t>(k);
+  const std::string small_image_axis = ints({2}) + reals({0, 1});
+  const std::string range = reals({0, 10, -999});
+  const std::string labels = ints({512 * 3}) + repeated(ints({3}) + "??x", 512);
+  const std::string selected = repeated(ints({1}), 512);
+  const std::string table = ints({512, 512}) + runnable(4 * 512 * 512);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"polyline", "L" + ints({k}) + runnable(8 * kb)},
+      {"points", "P" + ints({k}) + runnable(8 * kb)},
+      {"polygon", "G" + ints({k}) + runnable(8 * kb)},
+      {"segments", "S" + ints({k}) + runnable(16 * kb)},
+      {"text", "T" + ints({4 * k}) + reals({0.5f, 0.5f, 0}) + runnable(4 * kb)},
+      {"parameter changes", "D" + ints({k}) + runnable(4 * kb)},
+      {"deferred file name", "C" + ints({2, 4 * k}) + runnable(4 * kb)},
+      {"image boundaries", "i" + ints({k}) + runnable(4 * kb) + small_image_axis + ints({1}) + reals({5}) + range},
+      {"image values", "i" + small_image_axis + small_image_axis + ints({k}) + runnable(4 * kb) + range},
+      {"colour map", "c" + ints({k}) + runnable(16 * kb)},
+      {"printgraph options", "s" + ints({4 * k}) + runnable(4 * kb)},
+      {"device hook", "h" + ints({7, k}) + runnable(4 * kb) + ints({2, 1, 2})},
+      {"brush", "b" + table + ints({0, 0}) + labels + labels + selected},
+      {"spin", "r" + table + labels + "x" + selected},
+      {"menu items", "zm" + ints({2, 4 * k + 6, 6, 4 * k}) + "Title" + std::string(1, '\0') + runnable(4 * kb)},
+      // The lengths themselves cannot be held: their total still tells how
+      // many bytes of items follow.
+      {"menu lengths", "zm" + ints({k, k}) + repeated(ints({1}), kb) + runnable(kb)},
+      {"prolog line", "zpAp" + ints({1, 4 * k}) + runnable(4 * kb)},
+      {"prolog line table", "zpAp" + ints({k}) + repeated(ints({2}) + "??", kb)},
+      {"font names", "zpf" + ints({2, 4 * k}) + runnable(4 * kb) + ints({3}) + "??x"},
+      {"colour table", "zpci" + ints({k / 4, 4}) + runnable(4 * kb)},
+      {"title", "zpt" + ints({4 * k}) + runnable(4 * kb)},
+      {"file name template", "zpo" + ints({4 * k}) + runnable(4 * kb)},
+      {"print command", "zpC" + ints({4 * k}) + runnable(4 * kb)},
+  };
+  const std::string message = "Out of memory. Restart TALVEX.\n";
+  const std::string wrap_up = "\x1b[;r";  // the last bytes of the "m" "t" reply's drawing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.clear_terminal();
+    // The room is refused within the first bytes: the message comes at
+    // once, the reply not before the whole body has been read.
+    const std::size_t head = 64;
+    d.send(c.bytes.data(), head);
+    EXPECT_TRUE(d.wait_terminal(message));
+    EXPECT_FALSE(d.reply_ready(50));
+    d.send(c.bytes.data() + head, c.bytes.size() - head);
+    EXPECT_EQ(d.read_byte(60000), 'A');
+    // The next request is the next one served.
+    const Driver::Mode m = d.mode('t');
+    EXPECT_EQ(m.reply, 'm');
+    EXPECT_EQ(m.mode, 't');
+    ASSERT_TRUE(d.wait_terminal(wrap_up));
+    const std::string out = d.terminal_output();
+    EXPECT_EQ(occurrences(out, message), 1u);
+    EXPECT_EQ(out.find("Bad operation"), std::string::npos);
+    EXPECT_EQ(out.find("Deferred Graphics"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir + "/stray"));
+  }
+  // A new page gives the memory back, and drawing goes on.
+  EXPECT_EQ(d.eject(), 'E');
+  EXPECT_EQ(d.lines(v, v).reply, 'L');
+  d.close_requests();
+  EXPECT_EQ(d.wait_exit(), 0);
+  EXPECT_FALSE(fs::exists(dir + "/stray"));
+  fs::remove_all(dir);
 }
 
 // ---- a current directory where no file can be created ----
