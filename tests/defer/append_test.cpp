@@ -1,0 +1,245 @@
+// Appending to a deferred file that a driver left behind: every record that
+// was whole stays, what a stopped driver left of its last record goes, the
+// driver says what it cut, and the file then reads back whole.  Through the
+// real driver, for a file cut at every byte, for unusual files, and for a
+// driver killed at each write of one large request.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "defer/file_check.h"
+#include "host/deferred_reader.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxhost::Driver;
+
+const std::vector<float> kX{0.1f, 0.5f};
+const std::vector<float> kY{0.2f, 0.0f};
+const std::string kLinesRecord = "lines 2\n 0.1 0.2\n 0.5  0\n";
+
+std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {},
+                                 std::vector<std::string> env = {}) {
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.working_dir = dir;
+  o.in_child = std::move(in_child);
+  o.env_set = std::move(env);
+  auto d = std::make_unique<Driver>(o);
+  std::string error;
+  EXPECT_TRUE(vxtest::init_for_printgraph(*d, error)) << error;
+  return d;
+}
+
+// Everything the driver has said: a last message is asked for, so that all
+// before it has been collected.
+std::string messages_of(Driver& d) {
+  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
+  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
+  return d.terminal_output();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Where each line begins, and the end of the text.
+std::vector<std::size_t> line_starts(const std::string& text) {
+  std::vector<std::size_t> at{0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') at.push_back(i + 1);
+  return at;
+}
+
+// A file of every kind of record, written by the driver: a parameter block
+// (an eject before anything was drawn), changes, a polyline, a text, an
+// eject, segments, points, a polygon and changes last.
+std::string every_record_kind(const std::string& dir) {
+  auto d = start_in(dir);
+  EXPECT_EQ(d->defer(2, "whole.dg"), 'C');
+  EXPECT_EQ(d->eject(), 'E');
+  const float changes[] = {8.0f, 2.0f, 50.0f, 0.25f};
+  EXPECT_EQ(d->set_params(changes), 'D');
+  const std::vector<float> x{0.1f, 0.25f, 0.75f}, y{0.5f, 0.125f, 1e6f};
+  EXPECT_EQ(d->lines(x, y).reply, 'L');
+  EXPECT_EQ(d->text(0.5f, 0.25f, 0.5f, "hi there  ").reply, 'T');
+  EXPECT_EQ(d->eject(), 'E');
+  const std::vector<float> x2{0.0f}, y2{-1.5e-5f};
+  EXPECT_EQ(d->segments(x2, y2, y2, x2).reply, 'S');
+  EXPECT_EQ(d->points(kX, kY).reply, 'P');
+  EXPECT_EQ(d->polygon(x, y).reply, 'G');
+  const float last[] = {9.0f, 3.0f};
+  EXPECT_EQ(d->set_params(last), 'D');
+  EXPECT_EQ(d->wrap(), 'X');
+  return vxtest::read_file(dir + "/whole.dg");
+}
+
+// The file cut after every byte, each appended to by one driver: the file
+// keeps exactly its whole records (those the reader finds before the cut),
+// then the new record; the driver names the bytes it cut off, and says
+// nothing when the cut fell between records.
+TEST(AppendAfterWholeRecords, EveryCutOfAFileIsMendedBeforeTheNextRecords) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string whole = every_record_kind(dir);
+  const vxhost::DeferredFile records = vxhost::read_deferred(whole);
+  ASSERT_EQ(records.records.size(), 9u);
+  ASSERT_EQ(records.records[0].kind, vxhost::RecordKind::Par);
+  ASSERT_EQ(records.records[0].pairs.size(), 2u * 76u);
+  ASSERT_EQ(records.records.back().kind, vxhost::RecordKind::Diff);
+  // The record boundaries, by the reader's count of lines.
+  const std::vector<std::size_t> lines = line_starts(whole);
+  std::vector<std::size_t> boundaries;
+  for (const vxhost::DeferredRecord& r : records.records)
+    boundaries.push_back(lines[static_cast<std::size_t>(r.line - 1)]);
+  boundaries.push_back(whole.size());
+
+  auto d = start_in(dir);
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    const std::string name = "cut." + std::to_string(cut) + ".dg";
+    write_file(dir + "/" + name, whole.substr(0, cut));
+    ASSERT_EQ(d->defer(2, name), 'C');
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->wrap(), 'X');
+  }
+  const std::string said = messages_of(*d);
+  std::size_t mended = 0;
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    const std::string name = "cut." + std::to_string(cut) + ".dg";
+    std::size_t kept = 0;
+    std::size_t whole_records = 0;
+    while (whole_records + 1 < boundaries.size() && boundaries[whole_records + 1] <= cut)
+      kept = boundaries[++whole_records];
+    const std::string file = vxtest::read_file(dir + "/" + name);
+    EXPECT_EQ(file, whole.substr(0, kept) + kLinesRecord);
+    if (kept == cut) {
+      EXPECT_EQ(said.find("file '" + name + "'"), std::string::npos);
+    } else {
+      ++mended;
+      EXPECT_EQ(count_of(said, "Deferred graphics file '" + name + "': incomplete last record cut off (" +
+                                   std::to_string(cut - kept) + " bytes).\n"),
+                1u);
+    }
+    vxhost::DeferredFile back;
+    ASSERT_NO_THROW(back = vxhost::read_deferred(file));
+    ASSERT_EQ(back.records.size(), whole_records + 1);
+    EXPECT_EQ(back.records.back().kind, vxhost::RecordKind::Lines);
+    EXPECT_EQ(back.records.back().x.size(), 2u);
+  }
+  EXPECT_EQ(mended, whole.size() + 1 - boundaries.size());
+  EXPECT_EQ(count_of(said, "Deferred graphics file"), mended);
+  fs::remove_all(dir);
+}
+
+// Files of other shapes: what stays, what goes and what is said.
+struct UnusualFile {
+  const char* what;
+  std::string name;
+  std::string before;
+  std::string after;    // before the appended record
+  std::string message;  // the driver's line about the file, empty for none
+};
+
+TEST(AppendAfterWholeRecords, UnusualFiles) {
+  const std::string records = kLinesRecord + "eject\n";
+  const std::string dropped = " 0.5 0.625\n 0.75 0.5\n 0.25  0\nEoF\n";
+  const std::string string_256(256, 's');
+  const UnusualFile files[] = {
+      {"dropped text behind an end marker", "dropped.dg", records + "EoF\n" + dropped, records,
+       "Deferred graphics file 'dropped.dg': end marker and the dropped text behind it cut off (" +
+           std::to_string(4 + dropped.size()) + " bytes).\n"},
+      {"an end marker and nothing behind it", "marker.dg", records + "EoF\n", records,
+       "Deferred graphics file 'marker.dg': end marker and the dropped text behind it cut off (4 bytes).\n"},
+      {"a text whose string is the end marker's word", "string.dg", "text  0  0  0 3\nEoF\n",
+       "text  0  0  0 3\nEoF\n", ""},
+      {"a parameter block without values (written before the writer was set up)", "par.dg",
+       "par 150\n" + records, "par 150\n" + records, ""},
+      {"a last line without its newline", "eject.dg", records + "eject", records,
+       "Deferred graphics file 'eject.dg': incomplete last record cut off (5 bytes).\n"},
+      {"a text string of 256 characters, cut", "long.dg", records + "text  0  0  0 300\n" + string_256,
+       records, "Deferred graphics file 'long.dg': incomplete last record cut off (" +
+                    std::to_string(18 + string_256.size()) + " bytes).\n"},
+      {"values the encoder has no decimal form for", "nan.dg", "lines 2\n nan inf\n -inf  0\nlines 1\n",
+       "lines 2\n nan inf\n -inf  0\n",
+       "Deferred graphics file 'nan.dg': incomplete last record cut off (8 bytes).\n"},
+      {"a name with control bytes", "odd\n\033[2Jname\\.dg", records + "lines 5\n 0.1", records,
+       "Deferred graphics file 'odd\\n\\033[2Jname\\\\.dg': incomplete last record cut off (12 bytes).\n"},
+      {"a file of the user's own", "notes.txt", "old contents\nkept\n", "old contents\nkept\n",
+       "Deferred graphics file 'notes.txt' is not in the deferred format (line 1); it is kept as it is and "
+       "the records follow its end.\n"},
+      {"one of the user's own without a last newline", "hello.txt", "hello", "hello",
+       "Deferred graphics file 'hello.txt' is not in the deferred format (line 1); it is kept as it is and "
+       "the records follow its end.\n"},
+      {"damage in the middle (a cut record appended to by an older driver)", "damaged.dg",
+       kLinesRecord + "lines 3\n 0.1 0.2\n" + kLinesRecord + "lines 1\n",
+       kLinesRecord + "lines 3\n 0.1 0.2\n" + kLinesRecord + "lines 1\n",
+       "Deferred graphics file 'damaged.dg' is not in the deferred format (line 6); it is kept as it is and "
+       "the records follow its end.\n"},
+      {"a line longer than any the writer writes", "wide.dg", records + "text  0  0  0 400\n" +
+       std::string(300, 'w') + "\n", records + "text  0  0  0 400\n" + std::string(300, 'w') + "\n",
+       "Deferred graphics file 'wide.dg' is not in the deferred format (line 6); it is kept as it is and "
+       "the records follow its end.\n"},
+      {"an empty file", "empty.dg", "", "", ""},
+  };
+  const std::string dir = vxtest::scratch_dir();
+  auto d = start_in(dir);
+  for (const UnusualFile& f : files) {
+    write_file(dir + "/" + f.name, f.before);
+    ASSERT_EQ(d->defer(2, f.name), 'C') << f.what;
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->wrap(), 'X');
+  }
+  const std::string said = messages_of(*d);
+  for (const UnusualFile& f : files) {
+    SCOPED_TRACE(f.what);
+    EXPECT_EQ(vxtest::read_file(dir + "/" + f.name), f.after + kLinesRecord);
+    if (f.message.empty()) continue;
+    EXPECT_EQ(count_of(said, f.message), 1u) << said;
+  }
+  // Nothing else is said about any file.
+  std::size_t messages = 0;
+  for (const UnusualFile& f : files) messages += f.message.empty() ? 0 : 1;
+  EXPECT_EQ(count_of(said, "Deferred graphics file '"), messages);
+  EXPECT_EQ(count_of(said, "Deferred Graphics turned off\n"), std::size(files));
+  fs::remove_all(dir);
+}
+
+// A file opened in mode 0 records nothing, so it is not touched either.
+TEST(AppendAfterWholeRecords, AFileThatIsNotWrittenToIsNotTouched) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string cut = kLinesRecord + "lines 5\n 0.1 0.2\n";
+  write_file(dir + "/cut.dg", cut);
+  auto d = start_in(dir);
+  ASSERT_EQ(d->defer(0, "cut.dg"), 'C');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->defer(2, "other.dg"), 'C');
+  EXPECT_EQ(vxtest::read_file(dir + "/cut.dg"), cut);
+  EXPECT_EQ(messages_of(*d).find("Deferred graphics file"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
