@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -239,6 +240,152 @@ TEST(AppendAfterWholeRecords, AFileThatIsNotWrittenToIsNotTouched) {
   ASSERT_EQ(d->defer(2, "other.dg"), 'C');
   EXPECT_EQ(vxtest::read_file(dir + "/cut.dg"), cut);
   EXPECT_EQ(messages_of(*d).find("Deferred graphics file"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// ---- a driver killed at a write ----
+
+// Stops the driver at its writes of 64 KiB or more: a filter installed in
+// the driver's process before it starts hands each such write to the test,
+// which lets it go on, or kills the driver before the chosen one is made.
+// The driver's own descriptor for the filter is kListener; the test takes a
+// copy of it once the driver runs.
+constexpr int kListener = 40;
+
+void install_write_filter() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 1 << 16, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return;
+  const long fd = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+  if (fd >= 0 && fd != kListener) {
+    ::dup2(static_cast<int>(fd), kListener);
+    ::close(static_cast<int>(fd));
+  }
+}
+
+class WriteStopper {
+ public:
+  // The listener of the driver pid; false when it cannot be had.
+  bool take(pid_t pid) {
+    const long pidfd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (pidfd < 0) return false;
+    listener_ = static_cast<int>(::syscall(SYS_pidfd_getfd, static_cast<int>(pidfd), kListener, 0));
+    ::close(static_cast<int>(pidfd));
+    pid_ = pid;
+    return listener_ >= 0;
+  }
+  ~WriteStopper() {
+    if (listener_ >= 0) ::close(listener_);
+  }
+  // Serves the writes of the file called name until the driver ends: the
+  // kill_at-th is not made, the driver is killed instead (0: none is).
+  // The number of such writes made.
+  int serve(const std::string& name, int kill_at) {
+    int writes = 0;
+    for (;;) {
+      struct seccomp_notif request {};
+      if (::ioctl(listener_, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+        if (errno == EINTR) continue;
+        return writes;  // the driver has ended
+      }
+      const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(request.data.args[0]);
+      std::error_code error;
+      const bool ours = fs::read_symlink(link, error).filename() == name;
+      if (ours && ++writes == kill_at) {
+        ::kill(pid_, SIGKILL);
+        return writes - 1;
+      }
+      struct seccomp_notif_resp response {};
+      response.id = request.id;
+      response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      ::ioctl(listener_, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }
+
+ private:
+  int listener_ = -1;
+  pid_t pid_ = -1;
+};
+
+// A driver with a deferred file holding one small record gets a polyline
+// of 200,000 points (some 3 MB of records, written in pieces) and is killed
+// before its k-th write to the file, for every k; or it runs to the end.
+// Writes made: the count when it ran to the end.
+int run_and_kill(const std::string& dir, const std::vector<float>& x, const std::vector<float>& y, int kill_at,
+                 bool& stopped) {
+  stopped = false;
+  auto d = start_in(dir, install_write_filter);
+  WriteStopper stopper;
+  if (!stopper.take(d->pid())) return -1;
+  EXPECT_EQ(d->defer(2, "big.dg"), 'C');
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  int made = 0;
+  std::thread serving([&] { made = stopper.serve("big.dg", kill_at); });
+  try {
+    const char reply = d->lines(x, y).reply;
+    EXPECT_EQ(reply, 'L');
+    EXPECT_EQ(d->wrap(), 'X');
+    d->close_requests();
+    d->wait_exit();
+  } catch (const vxhost::ProtocolError&) {
+    stopped = true;  // killed: the reply never came
+  }
+  serving.join();
+  return made;
+}
+
+TEST(AppendAfterWholeRecords, ADriverKilledAtEachWriteOfALargeRequest) {
+  std::vector<float> x, y;
+  for (int i = 0; i < 200000; ++i) {
+    x.push_back(static_cast<float>(i) / 200000.0f);
+    y.push_back(0.5f + 0.25f * static_cast<float>(i % 977) / 977.0f);
+  }
+  const std::string dir = vxtest::scratch_dir();
+  bool stopped = false;
+  const int writes = run_and_kill(dir, x, y, 0, stopped);
+  if (writes < 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "the driver's writes cannot be stopped here (seccomp notification, pidfd_getfd)";
+  }
+  ASSERT_FALSE(stopped);
+  ASSERT_GE(writes, 8);  // the request's records go out in many pieces
+  std::cout << "[ INFO     ] " << writes << " writes of the large request\n";
+  const std::string path = dir + "/big.dg";
+  const std::string whole = vxtest::read_file(path);
+  ASSERT_EQ(vxhost::read_deferred(whole).records.size(), 2u);
+
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed before write " + std::to_string(k));
+    fs::remove(path);
+    ASSERT_EQ(run_and_kill(dir, x, y, k, stopped), k - 1);
+    ASSERT_TRUE(stopped);
+    const std::string left = vxtest::read_file(path);
+    ASSERT_EQ(left.substr(0, kLinesRecord.size()), kLinesRecord);
+    ASSERT_EQ(left, whole.substr(0, left.size()));
+    if (k > 1) {
+      EXPECT_THROW(vxhost::read_deferred(left), vxhost::DeferredFormatError);
+    }
+
+    auto next = start_in(dir);
+    ASSERT_EQ(next->defer(2, "big.dg"), 'C');
+    ASSERT_EQ(next->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(next->wrap(), 'X');
+    const std::string said = messages_of(*next);
+    const std::string cut = "Deferred graphics file 'big.dg': incomplete last record cut off (" +
+                            std::to_string(left.size() - kLinesRecord.size()) + " bytes).\n";
+    EXPECT_EQ(count_of(said, cut), k > 1 ? 1u : 0u) << said;
+    EXPECT_EQ(count_of(said, "Deferred graphics file"), k > 1 ? 1u : 0u);
+    const std::string mended = vxtest::read_file(path);
+    EXPECT_EQ(mended, kLinesRecord + kLinesRecord);
+    ASSERT_NO_THROW(vxhost::read_deferred(mended));
+  }
   fs::remove_all(dir);
 }
 
