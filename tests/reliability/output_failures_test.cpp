@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "host/client.h"
+#include "host/deferred_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -248,6 +251,87 @@ TEST(WriteErrors, TheDeferredFileOnDevFull) {
   EXPECT_EQ(count_of(said, "Error writing '/dev/full': No space left on device\n"), 1u) << said;
 }
 
+// A page of many long zigzag lines across the whole page, each also a
+// record of the deferred file: every output is many times that of a page
+// of one line.
+void draw_busy_page(Driver& d) {
+  std::vector<float> x(500), y(500);
+  for (int line = 0; line < 200; ++line) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      x[i] = static_cast<float>(i) / 499.0f;
+      y[i] = static_cast<float>(line) / 200.0f + ((i + static_cast<std::size_t>(line)) % 2 == 0 ? 0.0f : 0.04f);
+    }
+    ASSERT_EQ(d.lines(x, y).reply, 'L');
+  }
+}
+
+// Under a file-size limit (RLIMIT_FSIZE) a write that would pass it fails
+// and is reported as every failed write is: the driver is not ended by
+// SIGXFSZ, replies, and stays in step.  The limit is half the size the file
+// has without one; a small printgraph with a print command comes first, so
+// the driver is seen to ignore the signal again after starting a command.
+TEST(WriteErrors, AFileSizeLimitIsAWriteError) {
+  struct Output {
+    const char* method;  // the printgraph method, or the deferred file
+    std::string file;
+  };
+  const Output outputs[] = {{"deferred", "plot.dgf"}, {"postscript", "busy.ps"}, {"laserjet", "busy.lj"}};
+  for (const Output& out : outputs) {
+    SCOPED_TRACE(out.method);
+    const bool deferred = std::string(out.method) == "deferred";
+    const std::string first_method = deferred ? "postscript" : out.method;
+    auto write_all = [&](Driver& d) {
+      if (deferred) {
+        EXPECT_EQ(d.defer(2, out.file), 'C');
+      }
+      EXPECT_EQ(d.lines(kX, kY).reply, 'L');
+      EXPECT_EQ(d.printgraph(options(first_method, 1, "true", "first.out")), 's');
+      draw_busy_page(d);
+      if (!deferred) {
+        EXPECT_EQ(d.printgraph(options(out.method, 0, "", out.file)), 's');
+      }
+      EXPECT_EQ(d.wrap(), 'X');
+      EXPECT_EQ(d.sync(), 'W');
+    };
+    const std::string free_dir = vxtest::scratch_dir();
+    std::uintmax_t first = 0, full = 0;
+    {
+      auto d = start_in(free_dir);
+      write_all(*d);
+      first = fs::file_size(free_dir + "/first.out");
+      full = fs::file_size(free_dir + "/" + out.file);
+    }
+    const rlim_t limit = full / 2;
+    ASSERT_LT(first, limit);
+
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir, [limit] {
+      const struct rlimit r = {limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    write_all(*d);
+    const std::string said = messages_of(*d);
+    EXPECT_EQ(count_of(said, "executing command \"true 'first.out' &\""), 1u) << said;
+    EXPECT_EQ(count_of(said, "Error writing '" + out.file + "': File too large\n"), 1u) << said;
+    EXPECT_EQ(count_of(said, "Error writing"), 1u) << said;
+    EXPECT_EQ(vxtest::read_file(dir + "/first.out"), vxtest::read_file(free_dir + "/first.out"));
+    EXPECT_LE(fs::file_size(dir + "/" + out.file), limit);
+    if (deferred) {
+      // Whole records only: the failed request's are cut off.
+      EXPECT_EQ(count_of(said, "Deferred Graphics turned off\n"), 1u);
+      const std::string kept = vxtest::read_file(dir + "/" + out.file);
+      EXPECT_EQ(kept, vxtest::read_file(free_dir + "/" + out.file).substr(0, kept.size()));
+      EXPECT_NO_THROW(vxhost::read_deferred(kept));
+    } else {
+      EXPECT_EQ(said.find(std::string(out.method) == "postscript" ? "Generated postscript file 'busy"
+                                                                  : "Generated output file 'busy"),
+                std::string::npos);
+    }
+    fs::remove_all(free_dir);
+    fs::remove_all(dir);
+  }
+}
+
 // ---- names and commands are never cut ----
 
 // A 131-character name beside a file of its first 127 characters: the long
@@ -310,6 +394,30 @@ TEST(PrintJob, HoldsNoDescriptorOfTheDriver) {
     // three standard ones and the one it reads the list with.
     ASSERT_EQ(d->printgraph(options(m.name, 1, "ls /proc/self/fd > fds.txt; true", "plot.out")), 's');
     EXPECT_EQ(vxtest::read_file(dir + "/fds.txt"), "0\n1\n2\n3\n");
+    fs::remove_all(dir);
+  }
+}
+
+// The print command starts with the default action for SIGXFSZ, as it
+// would without the driver (the driver ignores the signal, and an ignored
+// signal stays ignored across exec).
+TEST(PrintJob, StartsWithTheDefaultActionForTheFileSizeSignal) {
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options(m.name, 1, "grep SigIgn /proc/self/status > ignored.txt; true", "plot.out")),
+              's');
+    const std::string line = vxtest::read_file(dir + "/ignored.txt");
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << line;
+    // The driver's own disposition, read the same way.
+    const std::string own = vxtest::read_file("/proc/" + std::to_string(d->pid()) + "/status");
+    const std::size_t at = own.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(std::stoull(own.substr(at + 7), nullptr, 16) & (1ULL << (SIGXFSZ - 1)), 0u);
     fs::remove_all(dir);
   }
 }
