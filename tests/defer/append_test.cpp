@@ -8,6 +8,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -240,6 +241,36 @@ TEST(AppendAfterWholeRecords, AFileThatIsNotWrittenToIsNotTouched) {
   ASSERT_EQ(d->defer(2, "other.dg"), 'C');
   EXPECT_EQ(vxtest::read_file(dir + "/cut.dg"), cut);
   EXPECT_EQ(messages_of(*d).find("Deferred graphics file"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A file whose incomplete tail cannot be cut (one sealed against shrinking)
+// is refused as a file that cannot be opened: appending would leave it
+// unreadable.  The failure is reported, the reply is "A", the file keeps
+// its bytes and the driver stays in step.
+TEST(AppendAfterWholeRecords, ATailThatCannotBeCutRefusesTheFile) {
+  const std::string cut = kLinesRecord + "lines 5\n 0.1 0.2\n";
+  const int fd = ::memfd_create("sealed.dg", MFD_ALLOW_SEALING);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, cut.data(), cut.size()), static_cast<ssize_t>(cut.size()));
+  ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  const std::string dir = vxtest::scratch_dir();
+  // The driver opens the file by its name under the test's descriptors.
+  const std::string name = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  auto d = start_in(dir);
+  EXPECT_EQ(d->defer(2, name), 'A');
+  EXPECT_EQ(d->lines(kX, kY).reply, 'L');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Error writing '" + name + "': Operation not permitted\n"
+                           "Error: Cannot open deferred graphics file\n"),
+            1u)
+      << said;
+  EXPECT_EQ(said.find("cut off"), std::string::npos);
+  std::string left(cut.size() + 1, '\0');
+  EXPECT_EQ(::pread(fd, left.data(), left.size(), 0), static_cast<ssize_t>(cut.size()));
+  left.resize(cut.size());
+  EXPECT_EQ(left, cut);
+  ::close(fd);
   fs::remove_all(dir);
 }
 
