@@ -314,7 +314,8 @@ TEST(WriteErrors, AFileSizeLimitIsAWriteError) {
     EXPECT_EQ(count_of(said, "executing command \"true 'first.out' &\""), 1u) << said;
     EXPECT_EQ(count_of(said, "Error writing '" + out.file + "': File too large\n"), 1u) << said;
     EXPECT_EQ(count_of(said, "Error writing"), 1u) << said;
-    EXPECT_EQ(vxtest::read_file(dir + "/first.out"), vxtest::read_file(free_dir + "/first.out"));
+    // The small document is whole (its creation date may differ).
+    EXPECT_EQ(fs::file_size(dir + "/first.out"), first);
     EXPECT_LE(fs::file_size(dir + "/" + out.file), limit);
     if (deferred) {
       // Whole records only: the failed request's are cut off.
