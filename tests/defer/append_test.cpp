@@ -19,7 +19,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -205,6 +204,10 @@ TEST(AppendAfterWholeRecords, UnusualFiles) {
        std::string(300, 'w') + "\n", records + "text  0  0  0 400\n" + std::string(300, 'w') + "\n",
        "Deferred graphics file 'wide.dg' is not in the deferred format (line 6); it is kept as it is and "
        "the records follow its end.\n"},
+      {"a text string longer than its count", "over.dg", records + "text  0  0  0 3\nabcd\n",
+       records + "text  0  0  0 3\nabcd\n",
+       "Deferred graphics file 'over.dg' is not in the deferred format (line 6); it is kept as it is and "
+       "the records follow its end.\n"},
       {"an empty file", "empty.dg", "", "", ""},
   };
   const std::string dir = vxtest::scratch_dir();
@@ -387,7 +390,6 @@ TEST(AppendAfterWholeRecords, ADriverKilledAtEachWriteOfALargeRequest) {
   }
   ASSERT_FALSE(stopped);
   ASSERT_GE(writes, 8);  // the request's records go out in many pieces
-  std::cout << "[ INFO     ] " << writes << " writes of the large request\n";
   const std::string path = dir + "/big.dg";
   const std::string whole = vxtest::read_file(path);
   ASSERT_EQ(vxhost::read_deferred(whole).records.size(), 2u);
