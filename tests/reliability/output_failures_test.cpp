@@ -26,6 +26,7 @@
 
 #include "host/client.h"
 #include "host/deferred_reader.h"
+#include "support/closing_fs.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -249,6 +250,30 @@ TEST(WriteErrors, TheDeferredFileOnDevFull) {
   EXPECT_EQ(d->wrap(), 'X');
   const std::string said = messages_of(*d);
   EXPECT_EQ(count_of(said, "Error writing '/dev/full': No space left on device\n"), 1u) << said;
+}
+
+// A deferred file whose close fails: its file system answers the flush of
+// the close "Disk quota exceeded", as a network file system or a quota does
+// when data written earlier cannot be kept.  Reported as a failed write,
+// then the writer is off; the driver stays in step.
+TEST(WriteErrors, TheDeferredFileWhoseCloseFails) {
+  vxtest::ClosingFs closing("plot.dgf");
+  if (!closing.mounted()) GTEST_SKIP() << "needs root and /dev/fuse to serve a file system of its own";
+  const std::string dir = vxtest::scratch_dir();
+  auto d = start_in(dir);
+  ASSERT_EQ(d->defer(2, closing.path()), 'C');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(d->wrap(), 'X');
+  EXPECT_EQ(d->sync(), 'W');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Error writing '" + closing.path() +
+                               "': Disk quota exceeded\nDeferred Graphics turned off\n"),
+            1u)
+      << said;
+  EXPECT_EQ(count_of(said, "Error writing"), 1u);
+  EXPECT_EQ(closing.flushes(), 1);
+  EXPECT_EQ(closing.contents(), "lines 2\n 0.1 0.2\n 0.9 0.8\n");
+  fs::remove_all(dir);
 }
 
 // A page of many long zigzag lines across the whole page, each also a
