@@ -277,6 +277,41 @@ TEST(AppendAfterWholeRecords, ATailThatCannotBeCutRefusesTheFile) {
   fs::remove_all(dir);
 }
 
+// A driver killed after a frame was dropped (asking mode, the answer "no"),
+// before the file was closed: the file holds whole records only (the
+// dropped frame was cut off at once), and the next driver appends to it
+// without a word.
+TEST(AppendAfterWholeRecords, ADriverKilledAfterADroppedFrame) {
+  const std::string dir = vxtest::scratch_dir();
+  std::vector<float> x, y;
+  for (int i = 0; i < 100; ++i) {
+    x.push_back(0.125f * static_cast<float>(i));
+    y.push_back(1.0f / static_cast<float>(i + 3));
+  }
+  {
+    auto d = start_in(dir);
+    ASSERT_EQ(d->defer(1, "asked.dg"), 'C');
+    ASSERT_EQ(d->lines(x, y).reply, 'L');
+    d->type("no\n");
+    ASSERT_EQ(d->eject(), 'E');
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ::kill(d->pid(), SIGKILL);
+    EXPECT_NE(d->wait_exit(), -1);
+  }
+  const std::string left = vxtest::read_file(dir + "/asked.dg");
+  ASSERT_NO_THROW(vxhost::read_deferred(left));
+  ASSERT_TRUE(left.ends_with("\n" + kLinesRecord));
+  auto d = start_in(dir);
+  ASSERT_EQ(d->defer(2, "asked.dg"), 'C');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  ASSERT_EQ(d->wrap(), 'X');
+  EXPECT_EQ(messages_of(*d).find("Deferred graphics file"), std::string::npos);
+  const std::string after = vxtest::read_file(dir + "/asked.dg");
+  EXPECT_EQ(after, left + kLinesRecord);
+  EXPECT_EQ(vxhost::read_deferred(after).records.size(), 3u);
+  fs::remove_all(dir);
+}
+
 // ---- a driver killed at a write ----
 
 // Stops the driver at its writes of 64 KiB or more: a filter installed in
