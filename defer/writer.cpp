@@ -2,7 +2,10 @@
 //
 // A frame is kept or dropped as a whole: dfmark is the file offset where the
 // current frame began, and dropping a frame moves the write position back to
-// it so the next records overwrite the frame.
+// it and cuts the file there, so no text of the dropped frame is left behind
+// the records (a driver stopped before the file is closed leaves a file that
+// reads back).  Only when the cut fails is the dropped text overwritten and
+// ended with the end markers at the close.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +145,9 @@ int wupdtz() {
   if (cur == cdefer.dfmark) return 1;
   if (cdefer.dfmode == 1 && user_drops_frame()) {
     cseek(cdefer.dfunit, cdefer.dfmark, 0);
+    if (::ftruncate(cdefer.dfunit, cdefer.dfmark) != 0) {
+      // The frame's text stays behind; the close marks where it begins.
+    }
     return 1;
   }
   cdefer.dfmark = cur;
@@ -164,8 +170,9 @@ void wejecz() {
 void wclosz() {
   if (cdefer.dfunit > 0) {
     wupdtz();
-    // Dropped text behind the last record: mark the end of the file and the
-    // end of the valid records.
+    // Dropped text behind the last record (the file could not be cut when
+    // the frame was dropped): mark the end of the file and the end of the
+    // valid records.
     const int cur = cseek(cdefer.dfunit, 0, 1);
     const int end = cseek(cdefer.dfunit, 0, 2);
     if (cur != end) {
