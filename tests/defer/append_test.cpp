@@ -10,7 +10,6 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,12 +18,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "defer/file_check.h"
 #include "host/deferred_reader.h"
 #include "support/driver_fixture.h"
 
@@ -37,12 +36,10 @@ const std::vector<float> kX{0.1f, 0.5f};
 const std::vector<float> kY{0.2f, 0.0f};
 const std::string kLinesRecord = "lines 2\n 0.1 0.2\n 0.5  0\n";
 
-std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {},
-                                 std::vector<std::string> env = {}) {
+std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> in_child = {}) {
   vxhost::DriverOptions o = vxtest::driver_options();
   o.working_dir = dir;
   o.in_child = std::move(in_child);
-  o.env_set = std::move(env);
   auto d = std::make_unique<Driver>(o);
   std::string error;
   EXPECT_TRUE(vxtest::init_for_printgraph(*d, error)) << error;
