@@ -126,11 +126,19 @@ bool could_begin_data_line(std::string_view s) {
 
 enum class Expect { Keyword, Points, Segments, Pairs, ParPairs, String };
 
-// The records line by line.  Each line is given with the offset where it
-// begins; line() returns false once the state of the file is decided.
+// The records line by line.  Each line is given with the offsets where it
+// begins and where the next one begins; line() returns false once the state
+// of the file is decided.
+//
+// A parameter block ends where the next record begins, whatever its number
+// of data lines (one written before the writer's flags were set has none),
+// as the reader takes it; but as the last record of a file it is whole only
+// with all of its lines.  So the file is cut, when it must be, back to the
+// last place where it could end: after a record that is whole as a last
+// record.  Checking what is kept again finds it whole.
 class Scanner {
  public:
-  bool line(std::string_view s, off_t at);
+  bool line(std::string_view s, off_t at, off_t next);
   FileCheck end(std::string_view partial, off_t at);
   FileCheck foreign_line() {
     ++number_;
@@ -143,8 +151,8 @@ class Scanner {
     result_ = {FileState::Foreign, 0, number_, 0};
     return result_;
   }
-  bool keyword_line(std::string_view s, off_t at);
-  bool data_line(std::string_view s);
+  bool keyword_line(std::string_view s, off_t next);
+  bool data_line(std::string_view s, off_t next);
   // The last record is whole when nothing more is expected of it.
   bool record_whole() const {
     return expect_ == Expect::Keyword || (expect_ == Expect::ParPairs && seen_ >= kParLines);
@@ -154,43 +162,51 @@ class Scanner {
   long long remaining_ = 0;  // data lines still to come
   long long seen_ = 0;       // data lines of the parameter block so far
   long long text_max_ = 0;   // the longest string line the text record may have
-  off_t record_ = 0;         // where the current record's keyword line begins
+  off_t end_ = 0;            // the last place where the file could end whole
   long number_ = 0;          // lines seen
   FileCheck result_;
 };
 
-bool Scanner::line(std::string_view s, off_t at) {
+bool Scanner::line(std::string_view s, off_t at, off_t next) {
   ++number_;
   if (s.ends_with('\r')) s.remove_suffix(1);
   if (expect_ == Expect::String) {
     if (static_cast<long long>(s.size()) > text_max_) return (foreign(), false);
     expect_ = Expect::Keyword;
+    end_ = next;
     return true;
   }
-  // The parameter block's data lines end where the next record begins (one
-  // written before the flags were set has none).
-  if (expect_ == Expect::ParPairs && (s.empty() || !is_blank(s[0]))) expect_ = Expect::Keyword;
-  if (expect_ == Expect::Keyword) return keyword_line(s, at);
-  return data_line(s);
+  if (expect_ == Expect::ParPairs && (s.empty() || !is_blank(s[0]))) {
+    if (record_whole()) end_ = at;
+    expect_ = Expect::Keyword;
+  }
+  if (expect_ == Expect::Keyword) return keyword_line(s, next);
+  return data_line(s, next);
 }
 
-bool Scanner::keyword_line(std::string_view s, off_t at) {
+bool Scanner::keyword_line(std::string_view s, off_t next) {
   if (s.empty() || is_blank(s[0])) return (foreign(), false);
   const Fields f(s);
   const std::string_view word = f.at[0];
   const std::size_t numbers = f.count - 1;
   long long n = 0;
-  record_ = at;
   if (word == "EoF" && numbers == 0) {
-    result_ = {FileState::EndMarker, at, 0, 0};
+    result_ = {FileState::EndMarker, end_, 0, 0};
     return false;
   }
-  if (word == "eject" && numbers == 0) return true;
+  // A record without data lines is whole at once.
+  if (word == "eject" && numbers == 0) {
+    end_ = next;
+    return true;
+  }
   if ((word == "lines" || word == "polygon" || word == "points" || word == "segs") && numbers == 1 &&
       is_integer(f.at[1], n) && n >= 0) {
     expect_ = word == "segs" ? Expect::Segments : Expect::Points;
     remaining_ = n;
-    if (n == 0) expect_ = Expect::Keyword;
+    if (n == 0) {
+      expect_ = Expect::Keyword;
+      end_ = next;
+    }
     return true;
   }
   if (word == "text" && numbers == 4 && is_number(f.at[1]) && is_number(f.at[2]) && is_number(f.at[3]) &&
@@ -202,6 +218,7 @@ bool Scanner::keyword_line(std::string_view s, off_t at) {
   if (word == "diff" && numbers == 1 && is_integer(f.at[1], n) && n >= 0 && n % 2 == 0) {
     expect_ = n > 0 ? Expect::Pairs : Expect::Keyword;
     remaining_ = n / 2;
+    if (n == 0) end_ = next;
     return true;
   }
   if (word == "par" && numbers == 1 && is_integer(f.at[1], n) && n >= 0) {
@@ -212,7 +229,7 @@ bool Scanner::keyword_line(std::string_view s, off_t at) {
   return (foreign(), false);
 }
 
-bool Scanner::data_line(std::string_view s) {
+bool Scanner::data_line(std::string_view s, off_t next) {
   if (s.empty() || !is_blank(s[0])) return (foreign(), false);
   const Fields f(s);
   const std::size_t want = expect_ == Expect::Segments ? 4 : 2;
@@ -228,6 +245,7 @@ bool Scanner::data_line(std::string_view s) {
     ++seen_;
   } else if (--remaining_ == 0) {
     expect_ = Expect::Keyword;
+    end_ = next;
   }
   return true;
 }
@@ -235,7 +253,7 @@ bool Scanner::data_line(std::string_view s) {
 FileCheck Scanner::end(std::string_view partial, off_t at) {
   if (partial.empty()) {
     if (record_whole()) return {FileState::Whole, 0, 0, 0};
-    return {FileState::CutTail, record_, 0, 0};
+    return {FileState::CutTail, end_, 0, 0};
   }
   // A last line without its newline was cut in the middle: it must be the
   // beginning of what could stand there, or the file is not one of ours.
@@ -247,9 +265,7 @@ FileCheck Scanner::end(std::string_view partial, off_t at) {
     default: fits = could_begin_data_line(partial); break;
   }
   if (!fits) return foreign_line();
-  const bool new_record = expect_ == Expect::Keyword || (expect_ == Expect::ParPairs && !is_blank(partial[0]));
-  const bool keep_record = new_record || (expect_ == Expect::ParPairs && seen_ >= kParLines);
-  return {FileState::CutTail, keep_record ? at : record_, 0, 0};
+  return {FileState::CutTail, record_whole() ? at : end_, 0, 0};
 }
 
 // Bytes in pieces to the scanner, joined into lines.
@@ -265,7 +281,8 @@ class LineFeed {
         offset_ += static_cast<off_t>(piece);
         return true;
       }
-      if (!scan_.line(std::string_view(line_.data(), length_), start_)) {
+      const off_t next = offset_ + static_cast<off_t>(piece) + 1;
+      if (!scan_.line(std::string_view(line_.data(), length_), start_, next)) {
         decided_ = scan_.result();
         return false;
       }
