@@ -205,6 +205,9 @@ TEST(AppendAfterWholeRecords, UnusualFiles) {
        records + "text  0  0  0 3\nabcd\n",
        "Deferred graphics file 'over.dg' is not in the deferred format (line 6); it is kept as it is and "
        "the records follow its end.\n"},
+      {"a short parameter block that a cut would leave last", "shortpar.dg",
+       "par 150\n 8 1\nlines 5\n 0.1 0.2\n", "",
+       "Deferred graphics file 'shortpar.dg': incomplete last record cut off (30 bytes).\n"},
       {"an empty file", "empty.dg", "", "", ""},
   };
   const std::string dir = vxtest::scratch_dir();
