@@ -89,6 +89,28 @@ void report_write_error(const std::string& name, int error) {
   dmerro(dmtext("Error writing '%s': %s", name.c_str(), std::strerror(error)).c_str());
 }
 
+std::string shown_name(const std::string& name) {
+  std::string shown;
+  guard_memory([&] {
+    shown.reserve(name.size());
+    for (const char c : name) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '\\' || c == '\n' || c == '\t') {
+        shown += '\\';
+        shown += c == '\n' ? 'n' : c == '\t' ? 't' : '\\';
+      } else if (u < 0x20 || u == 0x7f) {
+        shown += '\\';
+        shown += static_cast<char>('0' + (u >> 6));
+        shown += static_cast<char>('0' + ((u >> 3) & 7));
+        shown += static_cast<char>('0' + (u & 7));
+      } else {
+        shown += c;
+      }
+    }
+  });
+  return shown;
+}
+
 void write_stderr(const char* text) { write_all(2, text, std::strlen(text)); }
 
 void zzabt() {

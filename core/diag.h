@@ -39,6 +39,12 @@ void dmstat(const char* msg);
 // be written completely.
 void report_write_error(const std::string& name, int error);
 
+// A file name as a message line shows it: control bytes and the backslash
+// written as C escapes (\n, \t, \033, \\), so that a name can neither
+// break the line nor send the terminal a sequence.  Every other byte is
+// kept.
+std::string shown_name(const std::string& name);
+
 // Write raw text to standard error (no newline added), in one call.
 void write_stderr(const char* text);
 

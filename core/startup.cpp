@@ -15,6 +15,13 @@ constexpr int kFirstOther = 3;
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
+void set_file_size_signal(void (*handler)(int), struct sigaction* saved = nullptr) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGXFSZ, &sa, saved);
+}
+
 void mark_close_on_exec(int fd) {
   const int flags = ::fcntl(fd, F_GETFD);
   if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
@@ -51,5 +58,11 @@ void settle_descriptors() {
     if (is_open(static_cast<int>(fd))) mark_close_on_exec(static_cast<int>(fd));
   }
 }
+
+void ignore_file_size_signal() { set_file_size_signal(SIG_IGN); }
+
+DefaultSignalsForChild::DefaultSignalsForChild() { set_file_size_signal(SIG_DFL, &saved_); }
+
+DefaultSignalsForChild::~DefaultSignalsForChild() { sigaction(SIGXFSZ, &saved_, nullptr); }
 
 }  // namespace vx

@@ -37,6 +37,18 @@ void RecordOutput::stop() {
   buffer_.clear();
 }
 
+bool RecordOutput::close() {
+  const int fd = fd_;
+  stop();
+  if (fd < 0) return true;
+  // After EINTR the descriptor is gone as well; only a reported failure of
+  // the data counts.
+  if (::close(fd) == 0 || errno == EINTR) return true;
+  const int error = errno;
+  report_write_error(name_, error);
+  return false;
+}
+
 void RecordOutput::line(const char* text, int n) {
   if (fd_ < 0 || error_ != 0) return;
   std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;

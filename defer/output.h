@@ -21,6 +21,9 @@ class RecordOutput {
   bool commit();
   // Forget the file (it has been closed).
   void stop();
+  // Close the file and forget it; a close that fails (data the system could
+  // not write out after all) is reported as a failed write.  False then.
+  bool close();
 
  private:
   void write_out();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "core/startup.h"
 #include "printer/printer.h"
 #include "runtime/fileio.h"
 
@@ -253,7 +254,10 @@ void deliver_output(const std::string& file, const std::string& command,
   }
   const std::string line = print_command_line(command, file);
   dmstat(dmtext(messages.executing, line.c_str()).c_str());
-  const int status = std::system(line.c_str());
+  const int status = [&] {
+    const DefaultSignalsForChild for_the_command;
+    return std::system(line.c_str());
+  }();
   if (status != 0) dmerro(dmtext(messages.failed, status).c_str());
 }
 

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   vx::settle_descriptors();
+  vx::ignore_file_size_signal();
   vx::init_signals();
   vx::command_loop();
   return 0;

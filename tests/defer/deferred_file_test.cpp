@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,7 +173,10 @@ TEST_F(DeferredFile, AppendsToAnExistingFile) {
   EXPECT_EQ(file(), std::string("old contents\nkept\n") + kLinesRecord);
 }
 
-TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
+// A dropped frame is cut off the file at once: the parameter block that
+// replaces it is the end of the file, no text of the dropped frame is left
+// behind it, and the close needs no end markers.
+TEST_F(DeferredFile, DroppedFrameInAskingModeIsCutOff) {
   Driver& d = start();
   d.defer(1, path_);
   EXPECT_TRUE(d.wait_terminal("Deferred Graphics on - ask about each frame\n"));
@@ -188,15 +192,51 @@ TEST_F(DeferredFile, DroppedFrameInAskingModeAndTheEndMarkers) {
   ASSERT_GT(dropped.size(), par.size() + 4);
 
   d.type("  \"no\"\n");
-  EXPECT_EQ(d.eject(), 'E');  // dropped: the parameter block overwrites it
-  EXPECT_EQ(file(), par + dropped.substr(par.size()));
+  EXPECT_EQ(d.eject(), 'E');  // dropped: the parameter block replaces it
+  EXPECT_EQ(file(), par);
 
   d.type("\n");  // an empty answer keeps the frame
   EXPECT_EQ(d.wrap(), 'X');
-  EXPECT_EQ(file(), par + "EoF\n" + dropped.substr(par.size() + 4) + "EoF\n");
+  EXPECT_EQ(file(), par);
   // The terminal here is not a terminal device: no prompt before the close.
   ASSERT_TRUE(d.wait_terminal("Deferred Graphics turned off\n"));
   EXPECT_EQ(d.terminal_output().find("Save last frame?"), std::string::npos);
+}
+
+// When the file cannot be cut (here one sealed against shrinking), the
+// dropped frame is overwritten in place, and the close writes the end
+// marker at the end of the file and behind the last valid record.
+TEST_F(DeferredFile, ADroppedFrameThatCannotBeCutIsEndedByEndMarkers) {
+  const int fd = ::memfd_create("sealed.dg", MFD_ALLOW_SEALING);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  auto contents = [fd] {
+    std::string text(1 << 16, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+  };
+  Driver& d = start();
+  d.defer(1, "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd));
+  std::vector<float> x, y;
+  for (int i = 0; i < 100; ++i) {
+    x.push_back(0.125f * static_cast<float>(i));
+    y.push_back(1.0f / static_cast<float>(i + 3));
+  }
+  d.lines(x, y);
+  const std::string dropped = contents();
+  const std::string par = par_record(block_);
+  ASSERT_GT(dropped.size(), par.size() + 4);
+
+  d.type("no\n");
+  EXPECT_EQ(d.eject(), 'E');  // dropped: the parameter block overwrites it
+  EXPECT_EQ(contents(), par + dropped.substr(par.size()));
+  d.type("\n");
+  EXPECT_EQ(d.wrap(), 'X');
+  EXPECT_EQ(contents(), par + "EoF\n" + dropped.substr(par.size() + 4) + "EoF\n");
+  const vxhost::DeferredFile back = vxhost::read_deferred(contents());
+  EXPECT_EQ(back.records.size(), 1u);
+  ::close(fd);
 }
 
 TEST_F(DeferredFile, AskingModeAnswers) {

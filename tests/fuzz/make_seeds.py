@@ -96,6 +96,13 @@ PARSERS = {
         "records": (b"Lines\n 2\n 0.1 0.2\n 0.3 0.4\nText\n 0.5 0.5 0.5\n 5 \"Hello\"\n"
                     b"Diff\n 2\n 14 2\nEject\nEoF\n"),
     },
+    "deferred_check": {
+        "records": (b"par 150\n 8 1\n 9 2.5\ndiff 2\n 8 2\nlines 2\n 0.1 0.2\n 0.5  0\n"
+                    b"text 0.5 0.25 0.5 5\nabc\nsegs 1\n  0 1e6 1.5e-5 -0.001\neject\n"),
+        "cut": b"lines 2\n 0.1 0.2\n 0.5  0\npoints 3\n 1 -2.5\n 0.2",
+        "marker": b"eject\nEoF\n 0.5 0.625\n 0.25  0\nEoF\n",
+        "foreign": b"lines 2\n 0.1 0.2\n 0.5  0\nlines 3\n 0.1 0.2\nlines 1\n 0 0\n",
+    },
     "preview_regis": {
         "draw": b"\x1bP1pS(E)W(I3)P[100,100]V[200,200][300,100]T'hi'\x1b\\",
         "ansi": b"\x1b[2J\x1b[H text \x1bPpP[0,0]C[+50]\x1b\\",

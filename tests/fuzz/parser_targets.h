@@ -1,6 +1,7 @@
 // The text parsers fuzzed one by one: the printgraph option string, the
-// field decoding of the deferred-file runtime, the ReGIS and PCL previews and
-// the deferred-file reader of vxhost.  Shared by the libFuzzer targets and the
+// field decoding of the deferred-file runtime, the ReGIS and PCL previews,
+// the deferred-file reader of vxhost and the driver's check of a deferred
+// file before it appends to it.  Shared by the libFuzzer targets and the
 // regression replay of the test suite; each entry takes any bytes.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "core/diag.h"
 #include "core/pipe.h"
+#include "defer/file_check.h"
 #include "host/deferred_reader.h"
 #include "host/pcl_reader.h"
 #include "host/preview_pcl.h"
@@ -116,6 +118,38 @@ inline void run_deferred_reader(const std::uint8_t* data, std::size_t size) {
     const vxhost::DeferredFile file = vxhost::read_deferred(as_text(data, size));
     for (const auto& r : file.records) (void)vxhost::record_keyword(r.kind);
   } catch (const vxhost::DeferredFormatError&) {
+  }
+}
+
+// The driver's check of a deferred file before it appends to it, on any
+// bytes: read from a file in pieces it answers as on the bytes in memory;
+// what it keeps is whole when checked again; and what it keeps reads back
+// with the reader of vxhost, unless the reader refuses a number the encoder
+// may write (nan, inf, a value or a count beyond the reader's limits).
+inline void run_deferred_check(const std::uint8_t* data, std::size_t size) {
+  using vx::deferred::FileState;
+  const std::string_view text = as_text(data, size);
+  const vx::deferred::FileCheck check = vx::deferred::check_text(text);
+  const int fd = ::memfd_create("vxfuzz-check", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  const vx::deferred::FileCheck read = vx::deferred::check_file(fd, static_cast<off_t>(size));
+  ::close(fd);
+  if (read.state != check.state || read.keep != check.keep || read.line != check.line) std::abort();
+  if (check.state == FileState::Foreign || check.state == FileState::Unreadable) return;
+  std::string_view kept = text;
+  if (check.state != FileState::Whole) {
+    if (check.keep < 0 || static_cast<std::size_t>(check.keep) >= size) std::abort();
+    kept = text.substr(0, static_cast<std::size_t>(check.keep));
+    if (vx::deferred::check_text(kept).state != FileState::Whole) std::abort();
+  }
+  try {
+    (void)vxhost::read_deferred(kept);
+  } catch (const vxhost::DeferredFormatError& e) {
+    const std::string& why = e.message();
+    if (why.find("not a number") == std::string::npos && why.find("out of range") == std::string::npos &&
+        why.find("too large") == std::string::npos)
+      std::abort();
   }
 }
 

@@ -10,12 +10,14 @@
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,8 @@
 #include "host/client.h"
 #include "printer/output_file.h"
 #include "support/fd_capture.h"
+#include "host/deferred_reader.h"
+#include "support/closing_fs.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -456,6 +460,112 @@ TEST(WriteErrors, RoomMadeInTheMiddleOfADocumentDoesNotHideItsLostPiece) {
   EXPECT_EQ(said.find("Generated postscript file"), std::string::npos) << said;
 }
 
+// A deferred file whose close fails: its file system answers the flush of
+// the close "Disk quota exceeded", as a network file system or a quota does
+// when data written earlier cannot be kept.  Reported as a failed write,
+// then the writer is off; the driver stays in step.
+TEST(WriteErrors, TheDeferredFileWhoseCloseFails) {
+  vxtest::ClosingFs closing("plot.dgf");
+  if (!closing.mounted()) GTEST_SKIP() << "needs root and /dev/fuse to serve a file system of its own";
+  const std::string dir = vxtest::scratch_dir();
+  auto d = start_in(dir);
+  ASSERT_EQ(d->defer(2, closing.path()), 'C');
+  ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+  EXPECT_EQ(d->wrap(), 'X');
+  EXPECT_EQ(d->sync(), 'W');
+  const std::string said = messages_of(*d);
+  EXPECT_EQ(count_of(said, "Error writing '" + closing.path() +
+                               "': Disk quota exceeded\nDeferred Graphics turned off\n"),
+            1u)
+      << said;
+  EXPECT_EQ(count_of(said, "Error writing"), 1u);
+  EXPECT_EQ(closing.flushes(), 1);
+  EXPECT_EQ(closing.contents(), "lines 2\n 0.1 0.2\n 0.9 0.8\n");
+  fs::remove_all(dir);
+}
+
+// A page of many long zigzag lines across the whole page, each also a
+// record of the deferred file: every output is many times that of a page
+// of one line.
+void draw_busy_page(Driver& d) {
+  std::vector<float> x(500), y(500);
+  for (int line = 0; line < 200; ++line) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      x[i] = static_cast<float>(i) / 499.0f;
+      y[i] = static_cast<float>(line) / 200.0f + ((i + static_cast<std::size_t>(line)) % 2 == 0 ? 0.0f : 0.04f);
+    }
+    ASSERT_EQ(d.lines(x, y).reply, 'L');
+  }
+}
+
+// Under a file-size limit (RLIMIT_FSIZE) a write that would pass it fails
+// and is reported as every failed write is: the driver is not ended by
+// SIGXFSZ, replies, and stays in step.  The limit is half the size the file
+// has without one; a small printgraph with a print command comes first, so
+// the driver is seen to ignore the signal again after starting a command.
+TEST(WriteErrors, AFileSizeLimitIsAWriteError) {
+  struct Output {
+    const char* method;  // the printgraph method, or the deferred file
+    std::string file;
+  };
+  const Output outputs[] = {{"deferred", "plot.dgf"}, {"postscript", "busy.ps"}, {"laserjet", "busy.lj"}};
+  for (const Output& out : outputs) {
+    SCOPED_TRACE(out.method);
+    const bool deferred = std::string(out.method) == "deferred";
+    const std::string first_method = deferred ? "postscript" : out.method;
+    auto write_all = [&](Driver& d) {
+      if (deferred) {
+        EXPECT_EQ(d.defer(2, out.file), 'C');
+      }
+      EXPECT_EQ(d.lines(kX, kY).reply, 'L');
+      EXPECT_EQ(d.printgraph(options(first_method, 1, "true", "first.out")), 's');
+      draw_busy_page(d);
+      if (!deferred) {
+        EXPECT_EQ(d.printgraph(options(out.method, 0, "", out.file)), 's');
+      }
+      EXPECT_EQ(d.wrap(), 'X');
+      EXPECT_EQ(d.sync(), 'W');
+    };
+    const std::string free_dir = vxtest::scratch_dir();
+    std::uintmax_t first = 0, full = 0;
+    {
+      auto d = start_in(free_dir);
+      write_all(*d);
+      first = fs::file_size(free_dir + "/first.out");
+      full = fs::file_size(free_dir + "/" + out.file);
+    }
+    const rlim_t limit = full / 2;
+    ASSERT_LT(first, limit);
+
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir, [limit] {
+      const struct rlimit r = {limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    write_all(*d);
+    const std::string said = messages_of(*d);
+    EXPECT_EQ(count_of(said, "executing command \"true 'first.out' &\""), 1u) << said;
+    EXPECT_EQ(count_of(said, "Error writing '" + out.file + "': File too large\n"), 1u) << said;
+    EXPECT_EQ(count_of(said, "Error writing"), 1u) << said;
+    // The small document is whole (its creation date may differ).
+    EXPECT_EQ(fs::file_size(dir + "/first.out"), first);
+    EXPECT_LE(fs::file_size(dir + "/" + out.file), limit);
+    if (deferred) {
+      // Whole records only: the failed request's are cut off.
+      EXPECT_EQ(count_of(said, "Deferred Graphics turned off\n"), 1u);
+      const std::string kept = vxtest::read_file(dir + "/" + out.file);
+      EXPECT_EQ(kept, vxtest::read_file(free_dir + "/" + out.file).substr(0, kept.size()));
+      EXPECT_NO_THROW(vxhost::read_deferred(kept));
+    } else {
+      EXPECT_EQ(said.find(std::string(out.method) == "postscript" ? "Generated postscript file 'busy"
+                                                                  : "Generated output file 'busy"),
+                std::string::npos);
+    }
+    fs::remove_all(free_dir);
+    fs::remove_all(dir);
+  }
+}
+
 // ---- names and commands are never cut ----
 
 // A 131-character name beside a file of its first 127 characters: the long
@@ -518,6 +628,30 @@ TEST(PrintJob, HoldsNoDescriptorOfTheDriver) {
     // three standard ones and the one it reads the list with.
     ASSERT_EQ(d->printgraph(options(m.name, 1, "ls /proc/self/fd > fds.txt; true", "plot.out")), 's');
     EXPECT_EQ(vxtest::read_file(dir + "/fds.txt"), "0\n1\n2\n3\n");
+    fs::remove_all(dir);
+  }
+}
+
+// The print command starts with the default action for SIGXFSZ, as it
+// would without the driver (the driver ignores the signal, and an ignored
+// signal stays ignored across exec).
+TEST(PrintJob, StartsWithTheDefaultActionForTheFileSizeSignal) {
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    ASSERT_EQ(d->printgraph(options(m.name, 1, "grep SigIgn /proc/self/status > ignored.txt; true", "plot.out")),
+              's');
+    const std::string line = vxtest::read_file(dir + "/ignored.txt");
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << line;
+    // The driver's own disposition, read the same way.
+    const std::string own = vxtest::read_file("/proc/" + std::to_string(d->pid()) + "/status");
+    const std::size_t at = own.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(std::stoull(own.substr(at + 7), nullptr, 16) & (1ULL << (SIGXFSZ - 1)), 0u);
     fs::remove_all(dir);
   }
 }

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ParserRegressions,
                                            ParserCase{"decode", vxfuzz::run_decode},
                                            ParserCase{"preview_regis", vxfuzz::run_preview_regis},
                                            ParserCase{"preview_pcl", vxfuzz::run_preview_pcl},
-                                           ParserCase{"deferred_reader", vxfuzz::run_deferred_reader}),
+                                           ParserCase{"deferred_reader", vxfuzz::run_deferred_reader},
+                                           ParserCase{"deferred_check", vxfuzz::run_deferred_check}),
                          [](const auto& info) { return std::string(info.param.target); });
 
 // The request streams are served by the replay program, which jails itself
