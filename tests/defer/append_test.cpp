@@ -29,6 +29,9 @@
 
 namespace {
 
+using vxtest::messages_of;
+using vxtest::count_of;
+
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
@@ -46,23 +49,9 @@ std::unique_ptr<Driver> start_in(const std::string& dir, std::function<void()> i
   return d;
 }
 
-// Everything the driver has said: a last message is asked for, so that all
-// before it has been collected.
-std::string messages_of(Driver& d) {
-  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
-  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
-  return d.terminal_output();
-}
-
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // Where each line begins, and the end of the text.

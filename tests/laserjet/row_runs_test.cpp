@@ -27,6 +27,19 @@ std::vector<std::uint8_t> one_byte_row(std::size_t size, std::size_t i) {
   return row;
 }
 
+// The runs the encoder finds in the case's row are exactly the case's.
+void expect_runs(const RunCase& c) {
+  std::vector<vx::RowRun> got;
+  std::size_t pos = 0;
+  vx::RowRun run;
+  while (vx::next_row_run(c.row, pos, run)) got.push_back(run);
+  ASSERT_EQ(got.size(), c.runs.size()) << c.name;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].start, c.runs[i].start) << c.name << " run " << i;
+    EXPECT_EQ(got[i].length, c.runs[i].length) << c.name << " run " << i;
+  }
+}
+
 TEST(RowRuns, SplitsAtThirtyOneBlankBytes) {
   const std::vector<RunCase> cases = {
       {"empty row", {}, {}},
@@ -41,17 +54,7 @@ TEST(RowRuns, SplitsAtThirtyOneBlankBytes) {
       {"last byte after blank words", one_byte_row(24, 23), {{23, 1}}},
       {"first byte of a word", one_byte_row(20, 16), {{16, 1}}},
   };
-  for (const RunCase& c : cases) {
-    std::vector<vx::RowRun> got;
-    std::size_t pos = 0;
-    vx::RowRun run;
-    while (vx::next_row_run(c.row, pos, run)) got.push_back(run);
-    ASSERT_EQ(got.size(), c.runs.size()) << c.name;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].start, c.runs[i].start) << c.name << " run " << i;
-      EXPECT_EQ(got[i].length, c.runs[i].length) << c.name << " run " << i;
-    }
-  }
+  for (const RunCase& c : cases) expect_runs(c);
 }
 
 TEST(RowRuns, ScanningResumesAfterTheBytesARunTook) {
@@ -122,17 +125,7 @@ TEST(RowRuns, EachBlankStretchIsCountedFromItsOwnStart) {
       {"32 then 30", row_of({32, 30}), {{0, 1}, {33, 32}}},
       {"31, 31, 31", row_of({31, 31, 31}), {{0, 1}, {32, 1}, {64, 1}, {96, 1}}},
   };
-  for (const RunCase& c : cases) {
-    std::vector<vx::RowRun> got;
-    std::size_t pos = 0;
-    vx::RowRun run;
-    while (vx::next_row_run(c.row, pos, run)) got.push_back(run);
-    ASSERT_EQ(got.size(), c.runs.size()) << c.name;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].start, c.runs[i].start) << c.name << " run " << i;
-      EXPECT_EQ(got[i].length, c.runs[i].length) << c.name << " run " << i;
-    }
-  }
+  for (const RunCase& c : cases) expect_runs(c);
 }
 
 }  // namespace

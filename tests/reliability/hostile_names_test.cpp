@@ -19,6 +19,8 @@
 
 namespace {
 
+using vxtest::entries;
+
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
@@ -26,12 +28,6 @@ using vxhost::Driver;
 void start(Driver& d) {
   std::string error;
   ASSERT_TRUE(vxtest::init_for_printgraph(d, error)) << error;
-}
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
 }
 
 // The name as one word of an option string, in the quote it does not contain.

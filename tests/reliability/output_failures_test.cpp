@@ -36,6 +36,10 @@
 
 namespace {
 
+using vxtest::messages_of;
+using vxtest::entries;
+using vxtest::count_of;
+
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
@@ -107,14 +111,6 @@ std::string options(const std::string& method, int print, const std::string& com
          word(file) + " " + word(templ) + " ''";
 }
 
-// Everything the driver has said: a last message is asked for (a printgraph
-// method that cannot be used), so that all before it has been collected.
-std::string messages_of(Driver& d) {
-  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
-  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
-  return d.terminal_output();
-}
-
 std::string wait_for_file(const std::string& path) {
   for (int i = 0; i < 500; ++i) {
     const std::string text = vxtest::read_file(path);
@@ -122,18 +118,6 @@ std::string wait_for_file(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return vxtest::read_file(path);
-}
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 struct Method {

@@ -24,6 +24,10 @@
 
 namespace {
 
+using vxtest::entries;
+using vxtest::count_of;
+using vxtest::messages_of;
+
 namespace fs = std::filesystem;
 using vxhost::Driver;
 
@@ -50,26 +54,6 @@ std::vector<std::string> with_faults(const std::string& pattern, const std::stri
   // The sanitizers' runtime would refuse to come after a preloaded library.
   more.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   return more;
-}
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// Everything the driver has said: a last message is asked for (a printgraph
-// method that cannot be used), so that all before it has been collected.
-std::string said(Driver& d) {
-  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
-  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
-  return d.terminal_output();
 }
 
 // The names a driver reported made, in order: the quoted word after each
@@ -128,7 +112,7 @@ TEST(KilledDriver, APostScriptAppendKilledAtAnyWriteLeavesTheOldOrTheWholeNewDoc
     append_mode(*d);
     ASSERT_EQ(d->lines(wave.x, wave.y).reply, 'L');
     ASSERT_EQ(d->printgraph(kToPlotPs), 's');
-    ASSERT_NE(said(*d).find("Generated postscript file \"plot.ps\".\n"), std::string::npos);
+    ASSERT_NE(messages_of(*d).find("Generated postscript file \"plot.ps\".\n"), std::string::npos);
   }
   const std::string old = vxtest::read_file(base + "/plot.ps");
   ASSERT_GT(old.size(), 200000u);  // several output buffers
@@ -146,7 +130,7 @@ TEST(KilledDriver, APostScriptAppendKilledAtAnyWriteLeavesTheOldOrTheWholeNewDoc
       ASSERT_EQ(d->lines(wave.x, wave.y).reply, 'L');
       try {
         ASSERT_EQ(d->printgraph(kToPlotPs), 's');
-        EXPECT_NE(said(*d).find("Generated postscript file \"plot.ps\".\n"), std::string::npos);
+        EXPECT_NE(messages_of(*d).find("Generated postscript file \"plot.ps\".\n"), std::string::npos);
       } catch (const vxhost::ProtocolError&) {
         const int status = d->wait_exit();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -169,7 +153,7 @@ TEST(KilledDriver, APostScriptAppendKilledAtAnyWriteLeavesTheOldOrTheWholeNewDoc
     append_mode(*next);
     ASSERT_EQ(next->lines(kX, kY).reply, 'L');
     ASSERT_EQ(next->printgraph(kToPlotPs), 's');
-    const std::string words = said(*next);
+    const std::string words = messages_of(*next);
     EXPECT_NE(words.find("Generated postscript file \"plot.ps\".\n"), std::string::npos) << words;
     EXPECT_EQ(words.find("Could not append"), std::string::npos) << words;
     const std::string again = vxtest::read_file(dir + "/plot.ps");
@@ -231,7 +215,7 @@ TEST(SharedDirectory, AGeneratedNameTakenFirstIsFollowedByTheNext) {
     ASSERT_EQ(d->printgraph(std::string("-1 -1 0 75 -1 0 0 0 ") + c.method + " '' '' '" +
                             c.lj_template + "' ''"),
               's');
-    const std::string words = said(*d);
+    const std::string words = messages_of(*d);
     const std::vector<std::string> made = reported_names(words, c.generated);
     ASSERT_EQ(made.size(), 1u) << words;
     EXPECT_EQ(words.find("/tmp"), std::string::npos) << words;
@@ -296,7 +280,7 @@ TEST(SharedDirectory, DriversPrintingAtOnceGetDistinctWholeFiles) {
     std::size_t reported = 0;
     for (int i = 0; i < kDrivers; ++i) {
       EXPECT_EQ(served[static_cast<std::size_t>(i)], kEach);
-      const std::string words = said(*drivers[static_cast<std::size_t>(i)]);
+      const std::string words = messages_of(*drivers[static_cast<std::size_t>(i)]);
       EXPECT_EQ(words.find("/tmp"), std::string::npos) << words;
       for (const std::string& name : reported_names(words, c.generated)) {
         names.insert(name);
@@ -344,7 +328,7 @@ TEST(SharedDirectory, TheOneFileLaserJetDocumentIsWrittenByOneDriverAtATime) {
   ASSERT_EQ(first->printgraph(opts), 's');
   ASSERT_EQ(second->printgraph(opts), 's');
   EXPECT_EQ(first->sync(), 'W');
-  const std::string second_said = said(*second);
+  const std::string second_said = messages_of(*second);
   EXPECT_EQ(count_of(second_said, busy("LaserJet.out.1")), 1u) << second_said;
   const std::string second_job = vxtest::read_file(path("LaserJet.out.1")).substr(0, job.size());
   EXPECT_NE(second_job, job);
@@ -354,14 +338,14 @@ TEST(SharedDirectory, TheOneFileLaserJetDocumentIsWrittenByOneDriverAtATime) {
   auto third = start_in(dir, one_file);
   ASSERT_EQ(third->lines(kX, kY).reply, 'L');
   ASSERT_EQ(third->printgraph(opts), 's');
-  EXPECT_NE(said(*third).find(busy("LaserJet.out.2")), std::string::npos);
+  EXPECT_NE(messages_of(*third).find(busy("LaserJet.out.2")), std::string::npos);
   EXPECT_EQ(vxtest::read_file(path("LaserJet.out.2")), job);
 
   first.reset();  // the first driver ends: LaserJet.out is let go
   auto fourth = start_in(dir, one_file);
   ASSERT_EQ(fourth->lines(kX, kY).reply, 'L');
   ASSERT_EQ(fourth->printgraph(opts), 's');
-  EXPECT_EQ(said(*fourth).find("another driver"), std::string::npos);
+  EXPECT_EQ(messages_of(*fourth).find("another driver"), std::string::npos);
   EXPECT_EQ(vxtest::read_file(path("LaserJet.out")), job + job + job);
 
   // LaserJet.out removed while a driver has it open: the next job goes to a

@@ -1,14 +1,35 @@
 #include "support/driver_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "host/postscript_settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace vxtest {
+
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
+
+std::string messages_of(vxhost::Driver& d) {
+  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
+  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
+  return d.terminal_output();
+}
 
 vxhost::DriverOptions driver_options() {
   vxhost::DriverOptions o;

@@ -1,7 +1,9 @@
 // Starting the real driver for process tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "host/client.h"
@@ -20,6 +22,17 @@ bool built_with_sanitizer();
 std::string scratch_dir();
 
 std::string read_file(const std::string& path);
+
+// The names in dir.
+std::set<std::string> entries(const std::string& dir);
+
+// Occurrences of needle in text.
+std::size_t count_of(const std::string& text, const std::string& needle);
+
+// Everything the driver has said on its terminal: a last message is asked
+// for (a printgraph method that cannot be used), so that all before it has
+// been collected.
+std::string messages_of(vxhost::Driver& d);
 
 // Initialise as a host does before it may ask for PostScript: device
 // parameters without the new-frame pause (a device code that also draws in

@@ -1,5 +1,7 @@
 #include "support/pty_user.h"
 
+#include "support/driver_fixture.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,12 +16,6 @@
 #include <stdexcept>
 
 namespace vxtest {
-
-std::size_t count_of(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
-  return n;
-}
 
 PtyUser::PtyUser(const PtyUserOptions& options) : options_(options) {
   struct winsize ws {};

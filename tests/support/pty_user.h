@@ -56,7 +56,4 @@ class PtyUser {
   std::vector<std::pair<std::size_t, double>> arrivals_;  // output offset of each read, its time
 };
 
-// Occurrences of needle in text.
-std::size_t count_of(const std::string& text, const std::string& needle);
-
 }  // namespace vxtest
