@@ -198,7 +198,9 @@ TEST_F(ReplayTest, RefusedPageStopsThePrinterReplay) {
 TEST_F(ReplayTest, PrinterReplayWithoutListWritesNothing) {
   EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 0);
   for (const Backend& method : kBackends) {
-    if (method.device != nullptr) EXPECT_EQ(replay_to_printer(method.device(), null_device()), 0) << method.name;
+    if (method.device != nullptr) {
+      EXPECT_EQ(replay_to_printer(method.device(), null_device()), 0) << method.name;
+    }
   }
   EXPECT_EQ(refresh_display(), 0);
   EXPECT_TRUE(trace.calls.empty());
