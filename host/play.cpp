@@ -39,6 +39,9 @@ std::vector<std::string> driver_methods(const std::string& driver_path) {
     ::dup2(null, 0);
     ::dup2(out[1], 1);
     ::dup2(null, 2);
+    if (null > 2) ::close(null);
+    ::close(out[0]);
+    if (out[1] > 2) ::close(out[1]);
     ::close(15);
     ::close(16);
     ::execlp(path.c_str(), path.c_str(), "--methods", static_cast<char*>(nullptr));
