@@ -35,9 +35,11 @@ constexpr bool differ_within(std::string_view a, std::string_view b, std::size_t
 // (static_assert): each name is non-empty and differs from every other in
 // its first kOptionPrefix and its first kEnvironmentPrefix characters, so a
 // prefix look-up finds at most one method and the table's order does not
-// matter to it; the first method, the default, can be printed.
+// matter to it.  (That the first, the default, can be printed is left to a
+// test: whether a function's address is null is not a constant expression
+// in every build, the sanitizers' among them.)
 constexpr bool methods_well_formed(std::span<const Backend> table) {
-  if (table.empty() || table.front().device == nullptr) return false;
+  if (table.empty()) return false;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].name == nullptr || table[i].name[0] == '\0') return false;
     for (std::size_t j = i + 1; j < table.size(); ++j) {

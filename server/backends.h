@@ -24,8 +24,7 @@ inline constexpr Backend kBackends[] = {
     {"X10_screendump", nullptr, false},
     {"X11_screendump", nullptr, false},
 };
-static_assert(methods_well_formed(kBackends),
-              "method names must differ in their first 3 and first 5 characters, and the first be printable");
+static_assert(methods_well_formed(kBackends), "method names must differ in their first 3 and first 5 characters");
 
 // This program's methods followed by more: the table of a program built
 // with methods of its own (the tests' stand-in).  Check the result with

@@ -24,7 +24,6 @@ constexpr Backend kSharedThree[] = {{"laserjet", some_device}, {"lasagne", some_
 constexpr Backend kSharedFive[] = {{"postscript", some_device}, {"posts", nullptr}};
 constexpr Backend kSameName[] = {{"postscript", some_device}, {"postscript", nullptr}};
 constexpr Backend kEmptyName[] = {{"postscript", some_device}, {"", nullptr}};
-constexpr Backend kDefaultUnprintable[] = {{"sun_rasterfile", nullptr}, {"postscript", some_device}};
 constexpr Backend kDifferInThird[] = {{"X10_screendump", some_device}, {"X11_screendump", nullptr}};
 constexpr Backend kShortNames[] = {{"ab", some_device}, {"abc", nullptr}, {"b", nullptr}};
 
@@ -34,7 +33,6 @@ TEST(Methods, TheRuleIsCheckedAtCompileTime) {
   static_assert(!methods_well_formed(kSharedFive));
   static_assert(!methods_well_formed(kSameName));
   static_assert(!methods_well_formed(kEmptyName));
-  static_assert(!methods_well_formed(kDefaultUnprintable));
   static_assert(!methods_well_formed(std::span<const Backend>{}));
   static_assert(methods_well_formed(kDifferInThird));
   static_assert(methods_well_formed(kShortNames));
@@ -91,7 +89,9 @@ TEST(Methods, TheDriverListsThePrintableOnesDefaultFirst) {
   const int status = ::pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(out, joined(printable()));
-  EXPECT_EQ(printable().front(), "postscript");
+  // The default is the first line, and it can be printed.
+  EXPECT_NE(vx::kBackends[0].device, nullptr);
+  EXPECT_STREQ(vx::kBackends[0].name, "postscript");
 }
 
 TEST(Methods, TheDocumentsNameExactlyThePrintableOnes) {
