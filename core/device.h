@@ -1,6 +1,8 @@
 // The contract every output device keeps: the terminal, the printer
-// back-ends and the null device.  The display-list replays and the request
-// server draw through it and never name a device.
+// back-ends and the null device.  The display-list replays draw through it
+// and never name a device; the request server names the terminal and the
+// null device, and reaches a printer only through the table of methods
+// (server/backends.h, core/registry.h).
 #pragma once
 
 #include <span>

@@ -1,7 +1,11 @@
 #include "host/play.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -16,24 +20,90 @@ namespace vxhost {
 
 namespace {
 
-constexpr const char* play_usage =
-    "usage: vxhost play [options] FILE\n"
-    "  play a deferred graphics file to the driver, one request a record\n"
-    "  --printgraph METHOD  printgraph every frame (postscript or laserjet): before each\n"
-    "                       \"eject\" record and after the last frame that drew anything\n"
-    "  --out NAME           the printgraph's output file (default: the driver's naming)\n"
-    "  --onefile            keep every printgraphed frame in one output file\n"
-    "  --landscape, --portrait, --maximize, --dpi N, --paper NAME\n"
-    "                       printgraph settings (default: the driver's)\n"
-    "  --print              hand each finished file to the print command\n"
-    "  --prolog FILE        the PostScript prolog (default: the installed one, else the\n"
-    "                       one in the sources)\n"
-    "  --terminal FILE      the terminal stream into FILE instead of this terminal\n"
-    "  --device P,F,L,CODE  the device parameters: pause at a new frame (1 or 0), first\n"
-    "                       and last text line, device code (-240 VT240, -125 VT125)\n"
-    "  --driver PATH        the driver program (default: vxregis beside vxhost)\n"
-    "  --env NAME=VALUE     add to the driver's environment\n"
-    "  -v                   log each request and its reply on standard error\n";
+// The methods a driver can printgraph, as it lists them with --methods (one
+// a line, the default first); empty when it cannot say (it is not there, or
+// lists none, or fails).  Asked as a person asks: neither descriptor 15 nor
+// 16 open, nothing on standard input, its standard error thrown away.
+std::vector<std::string> driver_methods(const std::string& driver_path) {
+  const std::string path = driver_path.empty() ? default_driver_path() : driver_path;
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return {};
+  }
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(null, 2);
+    if (null > 2) ::close(null);
+    ::close(out[0]);
+    if (out[1] > 2) ::close(out[1]);
+    ::close(15);
+    ::close(16);
+    ::execlp(path.c_str(), path.c_str(), "--methods", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[512];
+  for (;;) {
+    const ssize_t got = ::read(out[0], buf, sizeof buf);
+    if (got > 0) {
+      text.append(buf, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::vector<std::string> methods;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) methods.push_back(line);
+  }
+  return methods;
+}
+
+// "postscript or laserjet", "a, b or c".
+std::string alternatives(const std::vector<std::string>& methods) {
+  std::string s;
+  for (std::size_t i = 0; i < methods.size(); ++i) {
+    if (i > 0) s += i + 1 == methods.size() ? " or " : ", ";
+    s += methods[i];
+  }
+  return s;
+}
+
+// The usage, with the printgraph methods of the driver that would be run.
+std::string play_usage(const std::string& driver_path) {
+  const std::vector<std::string> methods = driver_methods(driver_path);
+  const std::string choices =
+      methods.empty() ? "the driver does not list its methods" : alternatives(methods);
+  return "usage: vxhost play [options] FILE\n"
+         "  play a deferred graphics file to the driver, one request a record\n"
+         "  --printgraph METHOD  printgraph every frame (" + choices + "): before each\n"
+         "                       \"eject\" record and after the last frame that drew anything\n"
+         "  --out NAME           the printgraph's output file (default: the driver's naming)\n"
+         "  --onefile            keep every printgraphed frame in one output file\n"
+         "  --landscape, --portrait, --maximize, --dpi N, --paper NAME\n"
+         "                       printgraph settings (default: the driver's)\n"
+         "  --print              hand each finished file to the print command\n"
+         "  --prolog FILE        the PostScript prolog (default: the installed one, else the\n"
+         "                       one in the sources)\n"
+         "  --terminal FILE      the terminal stream into FILE instead of this terminal\n"
+         "  --device P,F,L,CODE  the device parameters: pause at a new frame (1 or 0), first\n"
+         "                       and last text line, device code (-240 VT240, -125 VT125)\n"
+         "  --driver PATH        the driver program (default: vxregis beside vxhost)\n"
+         "  --env NAME=VALUE     add to the driver's environment\n"
+         "  -v                   log each request and its reply on standard error\n";
+}
 
 // Longest wait for a reply while the user may be looking at a GO? prompt.
 constexpr int user_wait_ms = 24 * 3600 * 1000;
@@ -257,9 +327,10 @@ int cmd_play(const Args& args) {
   options.prolog = default_prolog_path();
   bool verbose = false;
   std::string path;
-  if (help_asked(args)) return show_help(play_usage);
-  auto usage = [] {
-    std::fputs(play_usage, stderr);
+  if (help_asked(args)) return show_help(play_usage(driver_options.driver_path).c_str());
+  // The usage names the methods of the driver chosen so far.
+  auto usage = [&driver_options] {
+    std::fputs(play_usage(driver_options.driver_path).c_str(), stderr);
     return 2;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -302,6 +373,20 @@ int cmd_play(const Args& args) {
   }
   if (path.empty()) return usage();
   if (choice.method.empty() && (!choice.file.empty() || choice.onefile == 1 || choice.print)) return usage();
+
+  // The printgraph method is one the driver lists; a driver that cannot
+  // say is left to judge the method itself.
+  if (!choice.method.empty()) {
+    const std::vector<std::string> methods = driver_methods(driver_options.driver_path);
+    if (methods.empty()) {
+      std::fprintf(stderr, "vxhost: the driver does not list its printgraph methods; asking it for \"%s\"\n",
+                   choice.method.c_str());
+    } else if (std::find(methods.begin(), methods.end(), choice.method) == methods.end()) {
+      std::fprintf(stderr, "vxhost: the driver cannot printgraph \"%s\": it offers %s\n", choice.method.c_str(),
+                   alternatives(methods).c_str());
+      return 2;
+    }
+  }
 
   options.source = path;
   if (!choice.method.empty()) {

@@ -23,17 +23,18 @@ int PrSetMethod(const char* name) {
     g_printer->method.clear();
     return 1;
   }
-  const Backend* method = find_backend(name, 3);
+  const Backend* method = find_backend(name, kOptionPrefix);
   if (method == nullptr) return 0;
   g_printer->method = method->name;
   return 1;
 }
 
-// Unset: the environment's method, else "postscript"; stored once found.
+// Unset: the environment's method, else the registry's default (the first
+// method, "postscript"); stored once found.
 const char* PrGetMethod() {
   if (g_printer->method.empty()) {
     const char* method = env_method();
-    g_printer->method = method != nullptr ? method : "postscript";
+    g_printer->method = method != nullptr ? method : default_method();
   }
   return g_printer->method.c_str();
 }

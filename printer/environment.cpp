@@ -2,6 +2,7 @@
 // afresh; an unrecognised value is reported and counts as not given.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/diag.h"
 #include "core/registry.h"
@@ -24,6 +25,20 @@ void report_value(const char* variable, const char* value, const char* expected)
   const std::string message = dmtext("Environment variable %s is set to \"%s\".  It should be set to %s.",
                                      variable, value, expected);
   dmerro(message.c_str());
+}
+
+// The methods the registry suggests, each quoted, the last two joined by
+// "or": "postscript", "laserjet" or "sun_rasterfile".
+std::string suggested_methods() {
+  std::string list;
+  const char* held = nullptr;  // the latest name, written once the next is known
+  for (const Backend& b : installed_backends()) {
+    if (!b.suggested) continue;
+    if (held != nullptr) list += (list.empty() ? "\"" : ", \"") + std::string(held) + "\"";
+    held = b.name;
+  }
+  if (held != nullptr) list += (list.empty() ? "\"" : " or \"") + std::string(held) + "\"";
+  return list;
 }
 
 }  // namespace
@@ -59,8 +74,8 @@ int env_onefile() {
 const char* env_method() {
   const char* value = std::getenv("VX_PRINTGRAPH_METHOD");
   if (value == nullptr) return nullptr;
-  if (const Backend* method = find_backend(value, 5)) return method->name;
-  report_value("VX_PRINTGRAPH_METHOD", value, "\"postscript\", \"laserjet\" or \"sun_rasterfile\"");
+  if (const Backend* method = find_backend(value, kEnvironmentPrefix)) return method->name;
+  report_value("VX_PRINTGRAPH_METHOD", value, suggested_methods().c_str());
   return nullptr;
 }
 

@@ -620,7 +620,6 @@ void reset_command_loop() {
 }
 
 void command_loop() {
-  install_driver_backends();
   for (;;) {
     char byte = 0;
     if (my_read(g_request_fd, &byte, 1) <= 0) return;

@@ -9,6 +9,7 @@
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/replay.h"
+#include "server/backends.h"
 #include "server/printgraph.h"
 
 namespace vx {
@@ -196,8 +197,11 @@ TEST_F(ReplayTest, RefusedPageStopsThePrinterReplay) {
 
 TEST_F(ReplayTest, PrinterReplayWithoutListWritesNothing) {
   EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 0);
-  EXPECT_EQ(to_postscript(), 0);
-  EXPECT_EQ(to_laserjet(), 0);
+  for (const Backend& method : kBackends) {
+    if (method.device != nullptr) {
+      EXPECT_EQ(replay_to_printer(method.device(), null_device()), 0) << method.name;
+    }
+  }
   EXPECT_EQ(refresh_display(), 0);
   EXPECT_TRUE(trace.calls.empty());
 }

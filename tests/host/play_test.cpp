@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -275,6 +276,27 @@ TEST(Play, RoundTripThroughTheDeferredFileGivesTheSameTerminalStream) {
   const std::string expected = session.substr(0, static_cast<std::size_t>(after_init)) +
                                session.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   EXPECT_EQ(vxtest::read_file(replay), expected);
+}
+
+// A driver that cannot list its methods (one from before --methods: it
+// prints nothing and ends) still prints: play says it could not ask, sends
+// the method as given, and its usage says the list is missing.
+TEST(Play, ADriverThatCannotListItsMethodsIsSentTheMethodAsGiven) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string old_driver = dir + "/old-driver";
+  write_file(old_driver, std::string("#!/bin/sh\n[ \"$1\" = --methods ] && exit 0\nexec ") + VXREGIS_PATH + " \"$@\"\n");
+  ASSERT_EQ(::chmod(old_driver.c_str(), 0755), 0);
+  write_file(dir + "/s.dgf", "lines 2\n 0 0\n 1 1\n");
+  const Outcome r = vxhost_run(dir, "play --printgraph laserjet --out " + dir + "/out.lj --terminal " + dir +
+                                    "/t.regis --driver " + old_driver + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "vxhost: the driver does not list its printgraph methods; asking it for \"laserjet\"\n");
+  EXPECT_GT(file_size(dir + "/out.lj"), 0);
+  const Outcome usage = vxhost_run(dir, "play --driver " + old_driver);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("every frame (the driver does not list its methods): before each\n"), std::string::npos)
+      << usage.err;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
