@@ -9,9 +9,17 @@
 
 namespace vx {
 
+// Where a method's printer parameters come from while nothing has set them:
+// the host's PostScript settings first when host_settings is set, then the
+// environment and the built-in values.
+struct MethodDefaults {
+  bool host_settings = false;
+};
+
 struct Backend {
   const char* name;
   Device& (*device)();  // null: a method known by name that cannot be printed
+  MethodDefaults defaults{};
 };
 
 // The table stays the caller's; it must outlive every look-up.

@@ -19,6 +19,7 @@
 #include "postscript/postscript.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "printer/style.h"
 
 namespace vx {
 
@@ -172,9 +173,8 @@ int ps_init(const float* params, int n) {
   const double per_point = p.rasters / 72.0;
   ps.fig_widthPS = static_cast<float>(ps.fig_widthPS * per_point);
   ps.fig_heightPS = static_cast<float>(ps.fig_heightPS * per_point);
-  ps.point_size = ps_par.point_size > 0
-                      ? ps_par.point_size
-                      : bgrp(bg_char_height_dev) * bgrp(bg_raster_y) * 72 * (h / h_natural);
+  ps.point_size = page_point_size(ps_par.point_size, bgrp(bg_char_height_dev), bgrp(bg_raster_y), h,
+                                  h_natural);
   ps_reset_pen();
   if (doc.started) return 1;
 

@@ -12,7 +12,7 @@ namespace {
 // the parts the option string and the environment match on, so the order
 // does not matter.  The last three are known by name but cannot be printed.
 constexpr Backend kBackends[] = {
-    {"postscript", postscript_device},
+    {"postscript", postscript_device, {.host_settings = true}},
     {"laserjet", laserjet_device},
     {"sun_rasterfile", nullptr},
     {"X10_screendump", nullptr},
