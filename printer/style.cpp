@@ -42,7 +42,7 @@ Rgb entry_colour(std::span<const float> components) {
     case 3:
       return held(Rgb{at(0), at(1), at(2)});
     case 4: {
-      const auto from_ink = [&](double ink) { return std::max(0.0, 1.0 - (ink + at(3))); };
+      const auto from_ink = [&](double ink) { return 1.0 - (ink + at(3)); };
       return held(Rgb{from_ink(at(0)), from_ink(at(1)), from_ink(at(2))});
     }
     default:
