@@ -96,6 +96,9 @@ TEST(PageStyle, BackgroundImageAndMonochrome) {
   style.background = given;
   style.background_given = true;
   expect_rgb(*style.background_fill(), {0.5, 0.5, 1}, "background given");
+  style.background = {};  // a size given, no values arrived
+  expect_rgb(*style.background_fill(), vx::kBlack, "background without values");
+  style.background = given;
   style.monochrome = true;
   const double grey = 0.3 * 0.5 + 0.59 * 0.5 + 0.11;
   expect_rgb(*style.background_fill(), {grey, grey, grey}, "background in grey");
@@ -135,6 +138,9 @@ TEST(PageStyle, LinesDotsMarksFontsAndText) {
                         {0, "Times-Roman"}, {-0.5f, "Symbol"},      {4, "Times-Roman"},
                         {-2, "Courier"}};
   for (const Case& c : cases) EXPECT_EQ(style.font(c.number), c.font) << c.number;
+  // Past the int range the number is held at its end; NaN is taken as 0.5.
+  EXPECT_EQ(style.font(3e9f), fonts[2147483647 % 3]);
+  EXPECT_EQ(style.font(NAN), "Times-Roman");
   style.fonts = {};
   EXPECT_EQ(style.font(2), "Helvetica");
   EXPECT_DOUBLE_EQ(style.font_size(1.5f), 18.0);
