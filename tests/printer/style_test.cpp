@@ -159,9 +159,8 @@ class StyleThroughProlog : public vxtest::PsTest {
   void SetUp() override {
     if (!vxtest::have_ghostscript()) GTEST_SKIP() << "gs is not installed";
     PsTest::SetUp();
-    vx::ps_par.prolog = vxtest::prolog_lines();
-    vx::ps_par.n_prolog = static_cast<int>(vx::ps_par.prolog.size());
-    ASSERT_GT(vx::ps_par.n_prolog, 10);
+    vxtest::use_our_prolog();
+    ASSERT_GT(vx::ps_par.n_prolog, 10) << "the prolog was not found";
     vx::ps_par.point_size = 11.5f;
   }
 
