@@ -12,11 +12,19 @@
 
 namespace vx {
 
+// Where a method's printer parameters come from while nothing has set them:
+// the host's PostScript settings first when host_settings is set, then the
+// environment and the built-in values.
+struct MethodDefaults {
+  bool host_settings = false;
+};
+
 struct Backend {
   const char* name;
   Device& (*device)();  // null: a method known by name that cannot be printed
   // Named in the message for an environment value that matches no method.
   bool suggested = true;
+  MethodDefaults defaults{};
 };
 
 // How many leading characters a method is matched on: a method word of the

@@ -17,6 +17,7 @@
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
 #include "laserjet/row_runs.h"
+#include "printer/output_job.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 
@@ -25,17 +26,18 @@ namespace vx {
 namespace {
 
 constexpr const char* kOneFileName = "LaserJet.out";
-constexpr const char* kSequenceTemplate = "lj.out.####.lj";
-constexpr const char* kUniqueTemplate = "lj.out.XXXXXXX";
 
-constexpr FallbackMessages kFallback = {
-    "Cannot open file '%s' in current directory. Will try to open a file in /tmp.",
-    "Cannot open file '%s'.",
-};
-constexpr PrintMessages kPrintMessages = {
-    "Finished laserjet file, executing command \"%s\".",
-    "Possible error in executing print command (status=%d).",
-    "Generated output file \"%s\".",
+// The job's files: what they are called and what is said about them.
+constexpr OutputKind kJobFile = {
+    "Starting to make laserjet file.",
+    "lj.out.####.lj",
+    "lj.out.XXXXXXX",
+    TmpNames::Numbered,
+    {"Cannot open file '%s' in current directory. Will try to open a file in /tmp.",
+     "Cannot open file '%s'."},
+    {"Finished laserjet file, executing command \"%s\".",
+     "Possible error in executing print command (status=%d).",
+     "Generated output file \"%s\"."},
 };
 
 void fill_unset_parameters() {
@@ -56,6 +58,19 @@ void fill_unset_parameters() {
   if (p.papersize == -1) p.papersize = 2;
   if (p.print == -1) p.print = 1;
   if (p.font == -1) p.font = 4;
+}
+
+// The command that prints a finished job: none when files are not printed,
+// else the one set, the environment's or "lpr -h -r" (kept for the
+// printgraph's later jobs).
+std::string print_command() {
+  CurrentPrinterParameters& p = *g_printer;
+  if (p.print == 0) return {};
+  if (p.laserjet_command.empty()) {
+    const char* env = env_laserjet_print_command();
+    p.laserjet_command = env != nullptr ? env : "lpr -h -r";
+  }
+  return p.laserjet_command;
 }
 
 }  // namespace
@@ -97,25 +112,16 @@ namespace {
 // template, else a unique name.
 std::string generated_name() {
   const CurrentPrinterParameters& p = *g_printer;
-  std::string name =
-      mktempseq(!p.tempfile.empty() ? p.tempfile.c_str() : kSequenceTemplate, lj.sequence);
-  if (name.empty()) {
-    std::string unique = kUniqueTemplate;
-    name = mktempx(unique.data());
-  }
-  return name;
+  return generated_output_name(kJobFile, !p.tempfile.empty() ? p.tempfile.c_str() : nullptr,
+                               lj.sequence);
 }
 
 // Open name (or its fall-back in /tmp) into the writer.
 bool open_named(std::string& name, OpenHow how) {
-  const auto in_tmp = [&name](int attempt) { return numbered_name("/tmp/" + name, attempt); };
   // A generated name that another driver created first: the next one.
-  const NameSource another = [&name] { return name = generated_name(); };
+  const NameSource another = how == OpenHow::Exclusive ? NameSource(generated_name) : NameSource();
   OutputFile& file = lj.out.file();
-  if (!open_output(file, name, how, kFallback, in_tmp, lj.tmp_created,
-                   how == OpenHow::Exclusive ? another : NameSource())) {
-    return false;
-  }
+  if (!open_job_output(file, kJobFile, name, how, another, lj.tmp_created)) return false;
   if (file.name() != name) lj.tmp_created = file.name();
   return true;
 }
@@ -146,7 +152,8 @@ bool open_one_file() {
     if (busy.empty()) busy = file.name();
     file.close();
   }
-  dmerro(dmtext("Cannot open file '%s'.", numbered_name(kOneFileName, kOneFileAttempts - 1).c_str())
+  dmerro(dmtext(kJobFile.fallback.cannot_open,
+                numbered_name(kOneFileName, kOneFileAttempts - 1).c_str())
              .c_str());
   return false;
 }
@@ -174,7 +181,7 @@ int lj_open_file() {
       if (!open_one_file()) return 0;
       lj.onefile_open = true;
     } else {
-      dmstat("Starting to make laserjet file.");
+      announce_output(kJobFile);
       std::string name = generated_name();
       if (!open_named(name, OpenHow::Exclusive)) return 0;
     }
@@ -221,19 +228,6 @@ void lj_output_page() {
   }
 }
 
-void lj_print_command() {
-  CurrentPrinterParameters& p = *g_printer;
-  if (p.print == 0) {
-    deliver_output(lj.file_name, {}, kPrintMessages);
-    return;
-  }
-  if (p.laserjet_command.empty()) {
-    const char* env = env_laserjet_print_command();
-    p.laserjet_command = env != nullptr ? env : "lpr -h -r";
-  }
-  deliver_output(lj.file_name, p.laserjet_command, kPrintMessages);
-}
-
 void hplj_zwrapz() {
   if (!lj.job_open) return;
   if (lj.nothing_drawn == 0) lj_output_page();
@@ -252,9 +246,8 @@ void hplj_zwrapz() {
     }
     return;
   }
-  const bool complete = lj.out.close();
   lj.nothing_drawn = 1;
-  if (complete) lj_print_command();
+  finish_output(file, kJobFile, lj.file_name, print_command());
 }
 
 void hplj_zflshz() { lj.out.flush(); }

@@ -173,7 +173,6 @@ int lj_y_end();
 int lj_open_file();
 void lj_start_job();
 void lj_output_page();
-void lj_print_command();
 
 // Release the page (bitmap and job) without writing it; a job begun after
 // others in its file is cut off, so the file is left as it was.

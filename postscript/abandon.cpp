@@ -4,10 +4,10 @@
 // appended document, written beside the old one, is removed instead: the
 // old document keeps its name.  Nothing here takes memory: it runs when
 // there is none.
-#include "core/diag.h"
 #include "postscript/backend.h"
 #include "postscript/document.h"
 #include "postscript/postscript.h"
+#include "printer/output_job.h"
 
 namespace vx {
 
@@ -16,15 +16,12 @@ void ps_abandon() {
   OutputFile& out = doc.stream;
   if (!out.is_open()) return;
   const bool beside = !doc.replacement.empty();
-  const char* message = dmfmt(beside ? "Printgraph abandoned: \"%s\" is left as it was."
-                                     : "Printgraph abandoned: \"%s\" is incomplete.",
-                              doc.file_name.c_str());
   if (beside) {
     ps_drop_replacement();
   } else {
     out.close();
   }
-  dmerro(message);
+  report_abandoned(doc.file_name, beside);
   doc.started = 0;
   doc.page_count = 0;
   doc.page_pending = 0;

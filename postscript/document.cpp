@@ -17,21 +17,26 @@
 #include "postscript/document.h"
 #include "postscript/fonts.h"
 #include "postscript/postscript.h"
+#include "printer/output_job.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "printer/style.h"
 
 namespace vx {
 
 namespace {
 
-constexpr FallbackMessages kFallback = {
-    "cannot open file '%s' in current directory\nwill try to open file in /tmp.",
-    "Cannot open file '%s'.",
-};
-constexpr PrintMessages kPrintMessages = {
-    "Finished postscript file, executing command \"%s\".",
-    "Possible error in executing that commmand (status=%d).",
-    "Generated postscript file \"%s\".",
+// The document's files: what they are called and what is said about them.
+constexpr OutputKind kDocumentFile = {
+    "Starting to make postscript file.",
+    nullptr,  // numbered names come from the host's template alone
+    "ps.out.XXXXXXX",
+    TmpNames::Unique,
+    {"cannot open file '%s' in current directory\nwill try to open file in /tmp.",
+     "Cannot open file '%s'."},
+    {"Finished postscript file, executing command \"%s\".",
+     "Possible error in executing that commmand (status=%d).",
+     "Generated postscript file \"%s\"."},
 };
 
 bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
@@ -54,12 +59,9 @@ void fill_printer_defaults() {
 // A name the driver makes up: from the host's template when it has one and
 // a sequence number is free, else a unique name.
 std::string generated_name() {
-  if (ps_par.outfile.has_value()) {
-    std::string name = mktempseq(ps_par.outfile->c_str(), ps_par.outfile_seq);
-    if (!name.empty()) return name;
-  }
-  char templ[] = "ps.out.XXXXXXX";
-  return mktempx(templ);
+  return generated_output_name(
+      kDocumentFile, ps_par.outfile.has_value() ? ps_par.outfile->c_str() : nullptr,
+      ps_par.outfile_seq);
 }
 
 // The document's name; generated is set when the driver made it up.
@@ -77,14 +79,11 @@ bool has_pver(const std::string& line) {
 // Open the new document under its file name, or under a fresh name in /tmp.
 bool open_document(OutputFile& out, OpenHow how) {
   if (out.is_open()) return true;
-  const auto in_tmp = [](int) {
-    char templ[] = "/tmp/ps.out.XXXXXXX";
-    return std::string(mktempx(templ));
-  };
   std::string& file_name = ps_context().file_name;
+  std::string name = file_name;
   // A generated name that another driver created first: the next one.
   const NameSource another = how == OpenHow::Exclusive ? NameSource(generated_name) : NameSource();
-  if (!open_output(out, file_name, how, kFallback, in_tmp, {}, another)) return false;
+  if (!open_job_output(out, kDocumentFile, name, how, another)) return false;
   file_name = out.name();
   return true;
 }
@@ -172,13 +171,12 @@ int ps_init(const float* params, int n) {
   const double per_point = p.rasters / 72.0;
   ps.fig_widthPS = static_cast<float>(ps.fig_widthPS * per_point);
   ps.fig_heightPS = static_cast<float>(ps.fig_heightPS * per_point);
-  ps.point_size = ps_par.point_size > 0
-                      ? ps_par.point_size
-                      : bgrp(bg_char_height_dev) * bgrp(bg_raster_y) * 72 * (h / h_natural);
+  ps.point_size = page_point_size(ps_par.point_size, bgrp(bg_char_height_dev), bgrp(bg_raster_y), h,
+                                  h_natural);
   ps_reset_pen();
   if (doc.started) return 1;
 
-  if (p.onefile == 0 && ps.append == 0) dmstat("Starting to make postscript file.");
+  if (p.onefile == 0 && ps.append == 0) announce_output(kDocumentFile);
   bool generated = false;
   choose_file_name(generated);
   const OpenHow how = generated ? OpenHow::Exclusive : OpenHow::Truncate;
@@ -263,11 +261,9 @@ void ps_zwrapz() {
   out.put("\nW\n");
   if (level >= 210) out.put("%%EOF\n");
   doc.page_count = 0;
-  const bool complete = settle_replacement(close_output(out, doc.file_name));
-  if (complete) {
-    const bool print = !p.postscript_command.empty() && p.print != 0;
-    deliver_output(doc.file_name, print ? p.postscript_command : std::string(), kPrintMessages);
-  }
+  const bool print = !p.postscript_command.empty() && p.print != 0;
+  finish_output(out, kDocumentFile, doc.file_name, print ? p.postscript_command : std::string(),
+                settle_replacement);
   doc.started = 0;
   doc.page_pending = 1;
   ps_reset_pen();

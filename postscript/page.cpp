@@ -7,6 +7,7 @@
 #include "postscript/backend.h"
 #include "postscript/fonts.h"
 #include "printer/params.h"
+#include "printer/style.h"
 
 namespace vx {
 
@@ -33,13 +34,12 @@ bool run_changed(const ParamOperator& op) {
   return false;
 }
 
-// Font index of bgrp(79): font 1 is the first; -1 when there is none to use.
+// The font bgrp(79) chooses, as the page style chooses it; -1 when there is
+// none to use.  A font number of -0.5 or below (or not a number), which the
+// style wraps around to the last fonts, declares none.
 int font_index(int nfonts) {
-  if (nfonts <= 0) return -1;
-  const double v = static_cast<double>(bgrp(bg_font)) - 0.5;
-  if (!(v > -1.0)) return -1;  // negative (or not a number): no font
-  const double wrapped = v < 2147483647.0 ? v : 2147483647.0;
-  return static_cast<int>(wrapped) % nfonts;
+  if (!(static_cast<double>(bgrp(bg_font)) - 0.5 > -1.0)) return -1;
+  return font_entry(bgrp(bg_font), nfonts);
 }
 
 void declare_font(int f) {

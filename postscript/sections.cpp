@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "postscript/document.h"
 #include "postscript/fonts.h"
 #include "printer/params.h"
+#include "printer/style.h"
 
 namespace vx {
 
@@ -100,28 +100,23 @@ void write_lines(OutputFile& out, const std::vector<std::string>& lines, int n) 
 // on the next, so that no line of the document grows past 255 characters.
 constexpr int kComponentsPerLine = 16;
 
-void write_components(OutputFile& out, const std::vector<float>& table, long first, long stride,
-                      int m) {
-  for (int k = 0; k < m; ++k) {
+void write_components(OutputFile& out, const ColourTable& table, int i) {
+  for (int k = 0; k < table.m; ++k) {
     if (k > 0 && k % kComponentsPerLine == 0) out.put("\n\t  ");
-    const long i = first + static_cast<long>(k) * stride;
-    const bool held = i >= 0 && static_cast<std::size_t>(i) < table.size();
-    out.print("%g ", held ? static_cast<double>(table[static_cast<std::size_t>(i)]) : 0.0);
+    out.print("%g ", static_cast<double>(table.component(i, k)));
   }
 }
 
-// A colour table: n colours of m components, component k of colour i at
-// i + k*n.  Only the colours the table holds are written.
-void write_colours(OutputFile& out, const char* name, const std::vector<float>& table, int n,
-                   int m) {
+// A colour table of the page style, the colours it holds: a number for a
+// grey level, an array of the components otherwise.
+void write_colours(OutputFile& out, const char* name, const ColourTable& table) {
   out.print("/%s [\n", name);
-  const int colours = stored_colours(n, m, table);
-  for (int i = 0; i < colours; ++i) {
-    if (m == 1) {
-      out.print("\t%g\n", static_cast<double>(table[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < table.size(); ++i) {
+    if (table.m == 1) {
+      out.print("\t%g\n", static_cast<double>(table.component(i, 0)));
     } else {
       out.put("\t[ ");
-      write_components(out, table, i, n, m);
+      write_components(out, table, i);
       out.put("]\n");
     }
   }
@@ -185,17 +180,19 @@ void ps_write_setup(OutputFile& out) {
   }
   out.put("] def\n");
   ps_clear_font_flags(true, true);
-  write_colours(out, "GColors", ps_par.gcolors, ps_par.n_gcolors, ps_par.gcolor_size);
+  const PageStyle style = host_page_style(ps.point_size);
+  write_colours(out, "GColors", style.graphics);
   const int bsize = ps_par.bcolor_size;
-  out.print("/BackIdx %s def\n", bsize <= 0 ? "true" : "false");
-  if (bsize > 0) {
+  out.print("/BackIdx %s def\n", style.background_given ? "false" : "true");
+  if (style.background_given) {
+    // The background colour is one colour of its components in a row.
+    const ColourTable background{style.background, 1, static_cast<int>(style.background.size())};
     out.print("/BColor [ %s", bsize > 1 ? "[ " : "");
-    const auto held = std::min(static_cast<std::size_t>(bsize), ps_par.bcolor.size());
-    write_components(out, ps_par.bcolor, 0, 1, static_cast<int>(held));
+    write_components(out, background, 0);
     out.print("%s] def\n", bsize > 1 ? "] " : "");
   }
-  out.print("/BackCol %d def\n", bsize > 0 ? 1 : ps_par.back_col);
-  write_colours(out, "IColors", ps_par.icolors, ps_par.n_icolors, ps_par.icolor_size);
+  out.print("/BackCol %d def\n", style.background_given ? 1 : style.background_number);
+  write_colours(out, "IColors", style.image);
   out.put("/Colors GColors def\n");
   if (count_within(ps_par.n_bu_lines, {ps_par.bu_lines.size()}) > 0) {
     write_lines(out, ps_par.bu_lines, ps_par.n_bu_lines);

@@ -1,10 +1,8 @@
 // The accessors of the current printer parameters.  Setters return 1 when
 // they stored the value and 0 when they refused it.  Getters resolve an
 // unset field (-1 or the empty string) from the host's PostScript settings
-// when the method is "postscript", then from the environment, then from a
-// built-in default, each as its comment says.
-#include <cstring>
-
+// when the method takes its defaults from them, then from the environment,
+// then from a built-in default, each as its comment says.
 #include "core/registry.h"
 #include "printer/params.h"
 #include "printer/printer.h"
@@ -13,7 +11,11 @@ namespace vx {
 
 namespace {
 
-bool postscript_method() { return std::strcmp(PrGetMethod(), "postscript") == 0; }
+// Whether the current method takes its defaults from the host's settings.
+bool host_defaults() {
+  const Backend* method = find_backend(PrGetMethod());
+  return method != nullptr && method->defaults.host_settings;
+}
 
 }  // namespace
 
@@ -46,9 +48,9 @@ const char* PrGetLaserJetCommand() {
   return command != nullptr ? command : "lpr -h -r";
 }
 
-// Unset: the host's command with the postscript method, else empty.
+// Unset: the host's command when the method takes the host's defaults, else empty.
 const char* PrGetPostScriptCommand() {
-  if (g_printer->postscript_command.empty() && postscript_method() && ps_par.command &&
+  if (g_printer->postscript_command.empty() && host_defaults() && ps_par.command &&
       !ps_par.command->empty()) {
     return ps_par.command->c_str();
   }
@@ -57,37 +59,37 @@ const char* PrGetPostScriptCommand() {
 
 const char* PrGetOutputFilename() { return g_printer->file.c_str(); }
 
-// Unset: the host's output file template with the postscript method, else empty.
+// Unset: the host's output file template when the method takes the host's defaults, else empty.
 const char* PrGetOutputTempfilename() {
-  if (g_printer->tempfile.empty() && postscript_method() && ps_par.outfile &&
+  if (g_printer->tempfile.empty() && host_defaults() && ps_par.outfile &&
       !ps_par.outfile->empty()) {
     return ps_par.outfile->c_str();
   }
   return g_printer->tempfile.c_str();
 }
 
-// Unset: the host's horizontal with the postscript method, else the
+// Unset: the host's horizontal when the method takes the host's defaults, else the
 // environment's orientation, else landscape.
 int PrGetLandscapeMode() {
   if (g_printer->landscape != -1) return g_printer->landscape;
-  if (postscript_method()) return ps_par.horizontal;
+  if (host_defaults()) return ps_par.horizontal;
   const int env = env_horizontal();
   return env != -1 ? env : 1;
 }
 
-// Unset: the host's onefile with the postscript method, else unset.
+// Unset: the host's onefile when the method takes the host's defaults, else unset.
 int PrGetOnefile() {
   if (g_printer->onefile != -1) return g_printer->onefile;
-  return postscript_method() ? ps_par.onefile : -1;
+  return host_defaults() ? ps_par.onefile : -1;
 }
 
 int PrGetPrintFiles() { return g_printer->print; }
 
-// Unset: the host's rasters with the postscript method, else the
+// Unset: the host's rasters when the method takes the host's defaults, else the
 // environment's LaserJet resolution, else 75.
 int PrGetRasters() {
   if (g_printer->rasters != -1) return g_printer->rasters;
-  if (postscript_method()) return ps_par.rasters;
+  if (host_defaults()) return ps_par.rasters;
   const int env = env_laserjet_dpi();
   return env != -1 ? env : 75;
 }

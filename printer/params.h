@@ -111,14 +111,6 @@ inline constexpr CurrentPrinterParameters* g_printer = &printer_state.current_pa
 inline constexpr PsPar& ps_par = printer_state.ps_par;
 inline constexpr TempNameState& g_temp_names = printer_state.temp_names;
 
-// The colours a table really holds: its count n, but never more colours of
-// m components than its values give (none when m is not positive).
-inline int stored_colours(int n, int m, const std::vector<float>& values) {
-  if (n <= 0 || m <= 0) return 0;
-  const std::size_t whole = values.size() / static_cast<std::size_t>(m);
-  return static_cast<std::size_t>(n) < whole ? n : static_cast<int>(whole);
-}
-
 // Reset at the first "I" or "M" request: everything cleared, then the defaults.
 void reset_ps_par();
 

@@ -18,7 +18,7 @@ namespace vx {
 // cannot be printed; of those, only the first is suggested by the
 // environment's message.
 inline constexpr Backend kBackends[] = {
-    {"postscript", postscript_device},
+    {"postscript", postscript_device, true, {.host_settings = true}},
     {"laserjet", laserjet_device},
     {"sun_rasterfile", nullptr},
     {"X10_screendump", nullptr, false},

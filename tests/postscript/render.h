@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "printer/params.h"
 #include "support/driver_fixture.h"
 
 namespace vxtest {
@@ -21,6 +22,12 @@ inline std::vector<std::string> prolog_lines() {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+// The host's settings carry our own prolog.
+inline void use_our_prolog() {
+  vx::ps_par.prolog = prolog_lines();
+  vx::ps_par.n_prolog = static_cast<int>(vx::ps_par.prolog.size());
 }
 
 // One page at 72 dots per inch: pixel (x, y) covers the point square whose
