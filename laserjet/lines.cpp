@@ -6,7 +6,6 @@
 
 #include "core/bgrp.h"
 #include "core/counts.h"
-#include "core/transform.h"
 #include "graphics/graphics.h"
 #include "laserjet/device.h"
 #include "laserjet/laserjet.h"
@@ -194,10 +193,6 @@ void walk_line(const LineWalk& w) {
 }
 
 }  // namespace
-
-float lj_device_x(float x) { return Transform::current().wide_x(x); }
-
-float lj_device_y(float y) { return Transform::current().wide_y(y); }
 
 int lj_map_line_type(int lt) {
   if (static_cast<unsigned>(lt) >= 9u) {

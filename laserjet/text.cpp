@@ -6,6 +6,7 @@
 
 #include "core/bgrp.h"
 #include "core/counts.h"
+#include "core/transform.h"
 #include "graphics/draw.h"
 #include "graphics/graphics.h"
 #include "laserjet/device.h"
@@ -89,7 +90,7 @@ void hplj_ztextz(float x, float y, const char* text, int n, float adj) {
   }
   if (!s.empty()) {
     const int w = lj_string_width(s.c_str());
-    hplj_zseekz(lj_device_x(x), lj_device_y(y));
+    hplj_zseekz(wide_device_x(x), wide_device_y(y));
     const Rotation r = rotation(bgrp(bg_string_angle));
     long long x0 = lj.cur_x - rnd(r.c * adj * static_cast<float>(w));
     long long y0 = lj.cur_y + rnd(r.s * adj * static_cast<float>(w));
@@ -125,8 +126,8 @@ void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
   }
   n = count_within(n, {x.size(), y.size()});
   for (int k = 0; k < n; ++k) {
-    const float dx = lj_device_x(x[static_cast<std::size_t>(k)]);
-    const float dy = lj_device_y(y[static_cast<std::size_t>(k)]);
+    const float dx = wide_device_x(x[static_cast<std::size_t>(k)]);
+    const float dy = wide_device_y(y[static_cast<std::size_t>(k)]);
     if (dx < bgrp(bg_clip_xmin) || dx > bgrp(bg_clip_xmax) || dy < bgrp(bg_clip_ymin) ||
         dy > bgrp(bg_clip_ymax)) {
       continue;
