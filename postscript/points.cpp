@@ -13,7 +13,7 @@
 namespace vx {
 
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s) {
-  mark_symbols(postscript_device(), {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), false});
+  mark_symbols(postscript_device(), {x, y, n}, s, {default_symbol_size(), false});
 }
 
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
