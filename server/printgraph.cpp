@@ -7,8 +7,6 @@
 #include "core/diag.h"
 #include "core/registry.h"
 #include "dpylist/replay.h"
-#include "laserjet/device.h"
-#include "postscript/device.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 #include "regis/device.h"
@@ -80,9 +78,5 @@ void to_printer(const char* options) {
 }
 
 int refresh_display() { return redraw_on(regis_device()); }
-
-int to_postscript() { return replay_to_printer(postscript_device(), regis_device()); }
-
-int to_laserjet() { return replay_to_printer(laserjet_device(), regis_device()); }
 
 }  // namespace vx

@@ -7,9 +7,7 @@ namespace vx {
 int zsavez(const char* options);
 void to_printer(const char* options);
 
-// The page redrawn on the terminal, and replayed into each printer.
+// The page redrawn on the terminal.
 int refresh_display();
-int to_postscript();
-int to_laserjet();
 
 }  // namespace vx

@@ -9,6 +9,9 @@
 #include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/replay.h"
+#include "laserjet/device.h"
+#include "postscript/device.h"
+#include "regis/device.h"
 #include "server/printgraph.h"
 
 namespace vx {
@@ -196,8 +199,8 @@ TEST_F(ReplayTest, RefusedPageStopsThePrinterReplay) {
 
 TEST_F(ReplayTest, PrinterReplayWithoutListWritesNothing) {
   EXPECT_EQ(replay_to_printer(fake_printer, null_device()), 0);
-  EXPECT_EQ(to_postscript(), 0);
-  EXPECT_EQ(to_laserjet(), 0);
+  EXPECT_EQ(replay_to_printer(postscript_device(), regis_device()), 0);
+  EXPECT_EQ(replay_to_printer(laserjet_device(), regis_device()), 0);
   EXPECT_EQ(refresh_display(), 0);
   EXPECT_TRUE(trace.calls.empty());
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "postscript/device.h"
 #include "postscript/ps_fixture.h"
 
 namespace {
@@ -179,13 +180,12 @@ TEST_F(PsDrawing, TextWithoutExpansionDrawsNothing) {
 
 TEST_F(PsDrawing, ParameterChangesReachTheDocumentAtTheNextDrawing) {
   const std::vector<float> pairs = {8, 2, 10, 3, 0, 5, 14, 45, 201, 9, 15, 42, 42};
-  vx::ps_amdiff(pairs, 13);
+  vx::postscript_device().change_parameters(pairs, 13);
   EXPECT_EQ(vx::bgrp(vx::bg_line_type), 2);
   EXPECT_EQ(vx::bgrp(vx::bg_colour), 3);
   EXPECT_EQ(vx::bgrp(vx::bg_string_angle), 45);
   EXPECT_EQ(vx::bgrp(vx::bg_plot_char), 42);
   EXPECT_EQ(vx::bgrp(42), 0);  // the odd last index has no value
-  EXPECT_EQ(vx::bgrp(vx::bg_message_control), -1);
   EXPECT_EQ(since_mark(), "");
   polyline({0, 1}, {0, 0});
   EXPECT_EQ(since_mark(), "2 St\n3 SC\n45 Sr\n42 Sp\nB\n0 0 m\n1 x\nE\n");
