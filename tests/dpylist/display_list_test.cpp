@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/bgrp.h"
-#include "dpylist/display_list.h"
 #include "dpylist/list.h"
+#include "dpylist/recorders.h"
 
 namespace vx {
 namespace {
