@@ -12,7 +12,6 @@
 #include "core/transform.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
-#include "postscript/device.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
 
@@ -173,11 +172,6 @@ void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
 
 void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   ps_path(x, y, n, "F", "b", 1);
-}
-
-void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
-               std::span<const float> y1, int n) {
-  postscript_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx

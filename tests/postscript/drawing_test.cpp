@@ -114,13 +114,13 @@ TEST_F(PsDrawing, LongPathsAreCutAtThePathLimit) {
 TEST_F(PsDrawing, SmallCountsDrawNothing) {
   polyline({1}, {1});
   vx::ps_zpolyz(std::vector<float>{1, 2}, std::vector<float>{1, 2}, -3);
-  vx::ps_zsegsz({}, {}, {}, {}, 0);
+  vx::postscript_device().segments({{}, {}, {}, {}, 0});
   EXPECT_EQ(since_mark(), "");
 }
 
 TEST_F(PsDrawing, SegmentsAreMovesAndLinesEndedByOnePath) {
   const std::vector<float> x0 = {10, 50}, y0 = {10, 50}, x1 = {30, 50}, y1 = {10, 80};
-  vx::ps_zsegsz(x0, y0, x1, y1, 2);
+  vx::postscript_device().segments({x0, y0, x1, y1, 2});
   EXPECT_EQ(since_mark(), "10 10 m\n20 x\n50 50 m\n30 y\nE\n");
 }
 

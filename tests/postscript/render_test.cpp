@@ -52,7 +52,7 @@ class PsRender : public PsTest {
     vx::ps_zlinsz(rx, ry, 5);
     vx::ps_zpolyz(std::vector<float>{300, 350, 325}, std::vector<float>{100, 100, 150}, 3);
     const std::vector<float> s0 = {400}, s1 = {450}, t0 = {250}, t1 = {300};
-    vx::ps_zsegsz(s0, t0, s1, t1, 1);
+    vx::postscript_device().segments({s0, t0, s1, t1, 1});
     const std::vector<float> ptx = {150, 160, 170}, pty = {250, 250, 250};
     vx::ps_zpntsz(ptx, pty, 3);
     const std::vector<float> star = {15, 42, 8, 1, 79, 2};
