@@ -134,4 +134,53 @@ TEST(Interrupt, EndsALongPolylineOnASlowTerminal) {
   EXPECT_EQ(vxtest::read_file(dir + "/session.dgf").find("lines"), std::string::npos);
 }
 
+// A polygon is one terminal text of megabytes.  On a terminal that reads
+// nothing the driver blocks inside that text; the interrupt ends it there,
+// not after the rest of the text has gone out.
+TEST(Interrupt, EndsAPolygonPartWayThroughItsText) {
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.collect_terminal = false;
+  Driver d(o);
+  const float device[4] = {0, 1, 2, -240};
+  {
+    TerminalDrain drain(d.terminal_output_fd());
+    d.init_with(device);
+  }
+  const int n = 1000000;
+  std::vector<float> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[static_cast<std::size_t>(i)] = static_cast<float>(i % 2);
+    y[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 1000.0f;
+  }
+  d.send_byte('G');
+  d.send_int(n);
+  d.send_reals(x);
+  d.send_reals(y);
+  struct pollfd drawing {d.terminal_output_fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&drawing, 1, 20000), 1);
+  d.interrupt();
+  std::string cut;
+  {
+    TerminalDrain drain(d.terminal_output_fd());
+    EXPECT_EQ(d.read_byte(), 'B');
+    EXPECT_EQ(d.sync(), 'W');
+    cut = drain.stop();
+  }
+  ASSERT_GE(cut.size(), 2u);
+  EXPECT_EQ(cut.substr(cut.size() - 2), "\033\\");
+  // The same polygon drawn whole, for its length.
+  std::string whole;
+  {
+    TerminalDrain drain(d.terminal_output_fd());
+    EXPECT_EQ(d.polygon(x, y).reply, 'G');
+    EXPECT_EQ(d.sync(), 'W');
+    whole = drain.stop();
+  }
+  EXPECT_GT(whole.size(), 4'000'000u);
+  EXPECT_LT(cut.size(), whole.size() / 4);
+  d.wrap();
+  d.close_requests();
+  d.wait_exit();
+}
+
 }  // namespace
