@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bgrp.h"
+#include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
 #include "printer/params.h"
@@ -83,7 +84,7 @@ void BM_Segments(benchmark::State& state) {
     x1[i] = x0[i] + d(rng);
     y1[i] = y0[i] + d(rng);
   }
-  run_page(state, [&] { vx::hplj_zsegsz(x0, y0, x1, y1, static_cast<int>(n)); });
+  run_page(state, [&] { vx::laserjet_device().segments({x0, y0, x1, y1, static_cast<int>(n)}); });
   state.SetItemsProcessed(static_cast<long>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Segments)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,6 @@
 #include "core/diag.h"
 
 #include <sys/mman.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,33 +17,17 @@ namespace vx {
 
 namespace {
 
-void write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (write_again(fd, errno)) continue;
-      return;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 // Every message routine writes the text and a newline in one call.  No
 // memory is taken: the out-of-memory message must get out when none is left.
 void message_line(const char* msg) {
   const char* text = msg != nullptr ? msg : "";
-  const std::size_t n = std::strlen(text);
-  char newline = '\n';
-  struct iovec parts[2] = {{const_cast<char*>(text), n}, {&newline, 1}};
-  ssize_t w;
-  do w = ::writev(2, parts, 2);
-  while (w < 0 && write_again(2, errno));
-  if (w < 0 || static_cast<std::size_t>(w) == n + 1) return;
-  // A short write: finish the rest in order.
-  const auto done = static_cast<std::size_t>(w);
-  if (done < n) write_all(2, text + done, n - done);
-  write_all(2, &newline, 1);
+  write_line(2, text, std::strlen(text));
+}
+
+// Bytes that must all go out; a write error is not reported.
+void send(int fd, const char* data, std::size_t n) {
+  std::size_t done = 0;
+  write_all(fd, data, n, done);
 }
 
 }  // namespace
@@ -111,12 +94,12 @@ std::string shown_name(const std::string& name) {
   return shown;
 }
 
-void write_stderr(const char* text) { write_all(2, text, std::strlen(text)); }
+void write_stderr(const char* text) { send(2, text, std::strlen(text)); }
 
 void zzabt() {
   ignore_sigint();
   const char reply = 'A';
-  write_all(g_reply_fd, &reply, 1);
+  send(g_reply_fd, &reply, 1);
   throw RequestExit{reply};
 }
 

@@ -79,10 +79,8 @@ void interrupt_exit() {
   alarm(0);
   zintrz();
   const char reply = 'B';
-  for (;;) {
-    const ssize_t w = ::write(g_reply_fd, &reply, 1);
-    if (w >= 0 || !write_again(g_reply_fd, errno)) break;
-  }
+  std::size_t done = 0;
+  write_all(g_reply_fd, &reply, 1, done);
   throw RequestExit{reply};
 }
 

@@ -1,6 +1,7 @@
 #include "core/pipe.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,16 +49,53 @@ long pread_count(int fd, void* buf, long n) {
 
 long pwrite(int fd, const void* buf, long n) {
   if (n < 1) return n;
-  const auto* p = static_cast<const char*>(buf);
-  long done = 0;
-  while (done < n) {
-    const long want = n - done < kPipeChunk ? n - done : kPipeChunk;
-    const ssize_t w = ::write(fd, p + done, static_cast<std::size_t>(want));
-    if (w < 0 && write_again(fd, errno)) continue;
-    if (w < 1) return static_cast<long>(w);
-    done += w;
+  std::size_t done = 0;
+  WriteRules pieces;
+  pieces.piece = kPipeChunk;
+  return write_all(fd, buf, static_cast<std::size_t>(n), done, pieces) == 0 ? n : -1;
+}
+
+int write_all(int fd, const void* data, std::size_t n, std::size_t& done, const WriteRules& rules) {
+  done = 0;
+  if (n == 0) return 0;
+  const std::size_t want = rules.piece != 0 && n > rules.piece ? rules.piece : n;
+  const ssize_t w = ::write(fd, data, want);
+  return write_rest(fd, data, n, static_cast<long>(w), done, rules);
+}
+
+int write_rest(int fd, const void* data, std::size_t n, long written, std::size_t& done,
+               const WriteRules& rules) {
+  const auto* p = static_cast<const char*>(data);
+  done = 0;
+  int error = written < 0 ? errno : 0;
+  for (;;) {
+    if (written < 0) {
+      if (!rules.again(fd, error)) return error;
+    } else {
+      done += static_cast<std::size_t>(written);
+      if (done >= n) return 0;
+      if (written == 0) return ENOSPC;
+    }
+    if (rules.before_next != nullptr) rules.before_next();
+    const std::size_t left = n - done;
+    const std::size_t want = rules.piece != 0 && left > rules.piece ? rules.piece : left;
+    written = static_cast<long>(::write(fd, p + done, want));
+    error = errno;
   }
-  return n;
+}
+
+void write_line(int fd, const char* text, std::size_t n) {
+  char newline = '\n';
+  struct iovec parts[2] = {{const_cast<char*>(text), n}, {&newline, 1}};
+  ssize_t w;
+  do w = ::writev(fd, parts, 2);
+  while (w < 0 && write_again(fd, errno));
+  if (w < 0) return;
+  auto done = static_cast<std::size_t>(w);
+  if (done > n) return;
+  std::size_t more = 0;
+  if (done < n) write_all(fd, text + done, n - done, more);
+  write_all(fd, &newline, 1, more);
 }
 
 namespace {

@@ -53,4 +53,9 @@ struct Transform {
   float user_y_single(float d) const { return (d - y_offset) / y_scale; }
 };
 
+// A user coordinate through the block's transform now, in double kept as
+// float: the printers' precision.
+inline float wide_device_x(float x) { return Transform::current().wide_x(x); }
+inline float wide_device_y(float y) { return Transform::current().wide_y(y); }
+
 }  // namespace vx

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/diag.h"
-#include "dpylist/display_list.h"
 #include "dpylist/owned.h"
+#include "dpylist/recorders.h"
 
 namespace vx {
 

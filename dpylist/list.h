@@ -49,7 +49,8 @@ std::unique_ptr<DisplayList> set_displaylist(std::unique_ptr<DisplayList> list);
 int delete_displaylist(std::unique_ptr<DisplayList> list);
 
 // Releases entry (everything it owns) from list; returns the entry that
-// followed it.  An entry of unknown type is reported, then released.
+// followed it.  An entry whose type code is not one of the recorded kinds
+// (DL_LINES to DL_IMAGE, 1 to 10) is reported, then released.
 DisplayEntries::iterator freeentry(DisplayList& list, DisplayEntries::iterator entry);
 
 // Fills plot as a new, all-zero plot state referring to the record's nr and nc

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/saved_params.h"
-#include "dpylist/display_list.h"
 #include "dpylist/list.h"
 #include "dpylist/owned.h"
+#include "dpylist/recorders.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "dpylist/display_list.h"
+#include "dpylist/recorders.h"
 #include "dpylist/list.h"
 #include "dpylist/owned.h"
 

@@ -135,6 +135,11 @@ void mark_points(Device& dev, const PathView& path);
 // A string placed character by character from its reference point.
 void place_text(Device& dev, const TextView& text);
 
+// The plotting symbols' size when bgrp(128) does not set one, in character
+// heights, and in inches.
+inline constexpr float kSymbolHeights = 0.4f;
+inline float default_symbol_size() { return kSymbolHeights * bgrp(bg_char_height_in); }
+
 // How a device draws the plotting symbols.
 struct SymbolStyle {
   float default_size = 0.0f;  // inches, used when bgrp(128) is not greater than 0

@@ -28,10 +28,13 @@ ImageRange image_range(float zlow, float zhigh, int ncolors) {
   return ordered_range(zlow, zhigh, ncolors - 1);
 }
 
+double image_position(float v, const ImageRange& range) {
+  return 1.0 + (static_cast<double>(v) - static_cast<double>(range.lo)) * static_cast<double>(range.scale);
+}
+
 int image_level(float v, const ImageRange& range, float missing) {
   if (v == missing) return kImageMissing;
-  return trunc_to_int(1.0 + (static_cast<double>(v) - static_cast<double>(range.lo)) *
-                               static_cast<double>(range.scale));
+  return trunc_to_int(image_position(v, range));
 }
 
 std::vector<int> image_boundaries(std::span<const float> v, int n, float offset, float scale) {

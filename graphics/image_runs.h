@@ -24,9 +24,11 @@ ImageRange ordered_range(float zlow, float zhigh, int steps);
 // The range mapped onto levels 1 to ncolors (ncolors - 1 steps).
 ImageRange image_range(float zlow, float zhigh, int ncolors);
 
-// kImageMissing when v equals missing exactly, otherwise
-// 1 + (v - lo) * scale in double precision, truncated toward zero (not
-// limited to the range).
+// Where v falls on the levels: 1 + (v - lo) * scale in double precision
+// (not limited to the range).
+double image_position(float v, const ImageRange& range);
+// kImageMissing when v equals missing exactly, otherwise its position
+// truncated toward zero.
 int image_level(float v, const ImageRange& range, float missing);
 
 // Cell boundaries in device units: trunc(offset + scale * v + 0.5) in double

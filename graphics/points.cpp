@@ -62,7 +62,7 @@ void mark_points(Device& dev, const PathView& path) {
   }
   const float p = bgrp(bg_plot_char);
   if (p < 32.0f) {
-    mark_symbols(dev, {x, y, n}, trunc_to_int(p), {0.4f * bgrp(bg_char_height_in), true});
+    mark_symbols(dev, {x, y, n}, trunc_to_int(p), {default_symbol_size(), true});
     return;
   }
   const char c = static_cast<char>(trunc_to_int(p));

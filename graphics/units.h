@@ -16,4 +16,8 @@ inline float smaller(float a, float b) { return a < b ? a : b; }
 // A device real as the integer sent to the device: add 0.5, then truncate.
 inline int rnd(float v) { return trunc_to_int(v + 0.5f); }
 
+// A device real rounded half away from zero, in double, NaN as 0: the
+// steps of the stroke font's glyphs on the LaserJet page.
+inline int round_away(float v) { return trunc_or_zero(v >= 0.0f ? v + 0.5 : v - 0.5); }
+
 }  // namespace vx

@@ -252,11 +252,6 @@ void hplj_zwrapz() {
 
 void hplj_zflshz() { lj.out.flush(); }
 
-void hplj_amdiff(std::span<const float> pairs, int n) {
-  amdiff(pairs, n);
-  silence_messages();
-}
-
 void hplj_zbrshz() { dmstat("Cannot draw brushing display on the LaserJet."); }
 
 void hplj_zspinz() { write_stderr("cannot draw spinning display on the LaserJet yet\n"); }

@@ -8,13 +8,9 @@
 namespace vx {
 
 int hplj_init(const float* params, int n);
-void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n);
 void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n);
 void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n);
-void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
-                 std::span<const float> y1, int n);
 void hplj_ztextz(float x, float y, const char* text, int n, float adj);
-void hplj_amdiff(std::span<const float> pairs, int n);
 void hplj_zbrshz();
 void hplj_zspinz();
 void hplj_zimagz(const ImageView& image);

@@ -6,9 +6,7 @@
 
 #include "core/bgrp.h"
 #include "core/counts.h"
-#include "core/transform.h"
 #include "graphics/graphics.h"
-#include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 
@@ -195,10 +193,6 @@ void walk_line(const LineWalk& w) {
 
 }  // namespace
 
-float lj_device_x(float x) { return Transform::current().wide_x(x); }
-
-float lj_device_y(float y) { return Transform::current().wide_y(y); }
-
 int lj_map_line_type(int lt) {
   if (static_cast<unsigned>(lt) >= 9u) {
     lt = static_cast<int>((static_cast<unsigned>(lt) - 1u) & 7u) + 1;
@@ -249,15 +243,6 @@ void hplj_zlinez(float x, float y) {
   lj_draw_line(lj.cur_x, lj.cur_y, p.x, p.y);
   lj.cur_x = p.x;
   lj.cur_y = p.y;
-}
-
-void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
-  laserjet_device().lines({x, y, n});
-}
-
-void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
-                 std::span<const float> y1, int n) {
-  laserjet_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "core/bgrp.h"
 #include "core/counts.h"
 #include "core/diag.h"
+#include "core/transform.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
 
@@ -293,7 +294,7 @@ void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   }
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    vertices[k] = lj_to_dots(lj_device_x(x[k]), lj_device_y(y[k]));
+    vertices[k] = lj_to_dots(wide_device_x(x[k]), wide_device_y(y[k]));
   }
   hplj_zseekz(0.0f, 0.0f);
   ras_FillPolygon({n, vertices}, pattern);

@@ -15,10 +15,6 @@ namespace vx {
 void hplj_zseekz(float x, float y);
 void hplj_zlinez(float x, float y);
 
-// Device coordinate of a user coordinate (double precision, kept as single).
-float lj_device_x(float x);
-float lj_device_y(float y);
-
 // Line types 0..8 after the mapping of other values; resets the pattern position.
 void lj_set_line_type(int lt);
 int lj_map_line_type(int lt);

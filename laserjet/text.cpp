@@ -6,8 +6,10 @@
 
 #include "core/bgrp.h"
 #include "core/counts.h"
+#include "core/transform.h"
 #include "graphics/draw.h"
 #include "graphics/graphics.h"
+#include "graphics/units.h"
 #include "laserjet/device.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/raster.h"
@@ -35,9 +37,6 @@ Rotation rotation(float degrees) {
   const float size = bgrp(bg_cex) * lj.char_height / kGlyphUnitsPerHeight;
   return {static_cast<float>(sn * size), static_cast<float>(cs * size)};
 }
-
-// Half away from zero.
-long long rnd(float v) { return v >= 0.0f ? lj_trunc(v + 0.5) : lj_trunc(v - 0.5); }
 
 // Positions are summed in a wide type and held to the range the line walk
 // takes, so that absurd sizes cannot overflow.
@@ -89,17 +88,17 @@ void hplj_ztextz(float x, float y, const char* text, int n, float adj) {
   }
   if (!s.empty()) {
     const int w = lj_string_width(s.c_str());
-    hplj_zseekz(lj_device_x(x), lj_device_y(y));
+    hplj_zseekz(wide_device_x(x), wide_device_y(y));
     const Rotation r = rotation(bgrp(bg_string_angle));
-    long long x0 = lj.cur_x - rnd(r.c * adj * static_cast<float>(w));
-    long long y0 = lj.cur_y + rnd(r.s * adj * static_cast<float>(w));
+    long long x0 = static_cast<long long>(lj.cur_x) - round_away(r.c * adj * static_cast<float>(w));
+    long long y0 = static_cast<long long>(lj.cur_y) + round_away(r.s * adj * static_cast<float>(w));
     for (char ch : s) {
       const Glyph g = lj_glyph(static_cast<unsigned char>(ch));
-      x0 += rnd(static_cast<float>(-g.left) * r.c);
-      y0 -= rnd(static_cast<float>(-g.left) * r.s);
+      x0 += round_away(static_cast<float>(-g.left) * r.c);
+      y0 -= round_away(static_cast<float>(-g.left) * r.s);
       draw_glyph(g, x0, y0, r);
-      x0 += rnd(static_cast<float>(g.right) * r.c);
-      y0 -= rnd(static_cast<float>(g.right) * r.s);
+      x0 += round_away(static_cast<float>(g.right) * r.c);
+      y0 -= round_away(static_cast<float>(g.right) * r.s);
     }
   }
   text_line_type_end();
@@ -113,7 +112,7 @@ void hplj_zptchz(char ch, float angle) {
 
 void ljmark(std::span<const float> x, std::span<const float> y, int n, int s) {
   // Twice the terminal's symbol, independent of the character expansion.
-  const float size = 0.8f * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
+  const float size = 2.0f * kSymbolHeights * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
   mark_symbols(laserjet_device(), {x, y, n}, s, {size, false});
 }
 
@@ -125,8 +124,8 @@ void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
   }
   n = count_within(n, {x.size(), y.size()});
   for (int k = 0; k < n; ++k) {
-    const float dx = lj_device_x(x[static_cast<std::size_t>(k)]);
-    const float dy = lj_device_y(y[static_cast<std::size_t>(k)]);
+    const float dx = wide_device_x(x[static_cast<std::size_t>(k)]);
+    const float dy = wide_device_y(y[static_cast<std::size_t>(k)]);
     if (dx < bgrp(bg_clip_xmin) || dx > bgrp(bg_clip_xmax) || dy < bgrp(bg_clip_ymin) ||
         dy > bgrp(bg_clip_ymax)) {
       continue;

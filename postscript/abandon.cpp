@@ -1,5 +1,5 @@
-// A PostScript printgraph abandoned part way (memory ran out during the
-// replay): the document is closed as it stands, the user is told which file
+// A PostScript printgraph abandoned part way (the request left by an
+// exception during the replay, memory running out among them): the document is closed as it stands, the user is told which file
 // is incomplete, and the context begins a new document next time.  An
 // appended document, written beside the old one, is removed instead: the
 // old document keeps its name.  Nothing here takes memory: it runs when

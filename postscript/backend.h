@@ -120,8 +120,4 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
 void next_character_position(double x, double y, int n, double adj);
 
-// User coordinates to device coordinates with the block's transform.
-float ps_device_x(float x);
-float ps_device_y(float y);
-
 }  // namespace vx

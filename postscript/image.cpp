@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/transform.h"
 #include "core/truncate.h"
 #include "graphics/image_runs.h"
 #include "postscript/backend.h"
@@ -21,10 +22,11 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // document longer than 255 characters.
 constexpr long kHexLine = 254;
 
-// Colour index of one cell: 0 for a missing value, 1..ncol over the range.
-int colour_index(float value, float na, float zlo, float scale, int ncol) {
+// Colour index of one cell: 0 for a missing value, else its position on
+// the levels (NaN as 0), at most ncol.
+int colour_index(float value, const ImageRange& range, float na, int ncol) {
   if (value == na) return 0;
-  return std::min(trunc_or_zero(1.0 + (static_cast<double>(value) - zlo) * scale), ncol);
+  return std::min(trunc_or_zero(image_position(value, range)), ncol);
 }
 
 // The point k / n of the way from a to b; the ends are a and b themselves.
@@ -38,8 +40,7 @@ float part_way(float a, float b, int k, int n) {
 struct Samples {
   int ncol = 0;
   int digits = 1;
-  float zlo = 0.0f;
-  float scale = 0.0f;
+  ImageRange range;
   float na = 0.0f;
 };
 
@@ -48,8 +49,8 @@ struct Samples {
 // area writes nothing: its operands would stop the interpreter.
 void write_image(float xa, float ya, float xb, float yb, int columns, int rows,
                  std::span<const float> values, const Samples& s) {
-  const RasterPoint lo = ps_raster_of(ps_device_x(xa), ps_device_y(ya));
-  const RasterPoint hi = ps_raster_of(ps_device_x(xb), ps_device_y(yb));
+  const RasterPoint lo = ps_raster_of(wide_device_x(xa), wide_device_y(ya));
+  const RasterPoint hi = ps_raster_of(wide_device_x(xb), wide_device_y(yb));
   const long width = static_cast<long>(hi.x) - lo.x;
   const long height = static_cast<long>(hi.y) - lo.y;
   if (width == 0 || height == 0) return;
@@ -77,7 +78,7 @@ void write_image(float xa, float ya, float xb, float yb, int columns, int rows,
   for (int j = 0; j < rows; ++j) {
     row.clear();
     for (int i = 0; i < columns; ++i) {
-      const int v = colour_index(values[k++], s.na, s.zlo, s.scale, s.ncol);
+      const int v = colour_index(values[k++], s.range, s.na, s.ncol);
       const auto bits = static_cast<unsigned>(v);
       if (digits == 2) row += kHexDigits[(bits >> 4) & 0xf];
       row += kHexDigits[bits & 0xf];
@@ -110,7 +111,7 @@ void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<con
   // whose values all arrived is one image, as it always was.
   const ImageCells cells = image_cells(nx, ny, nz, x.size(), y.size(), z.size());
   if (cells.values == 0) return;
-  const Samples samples{ncol, ncol < 16 ? 1 : 2, zlo, range.scale, na};
+  const Samples samples{ncol, ncol < 16 ? 1 : 2, range, na};
   const float x0 = x[0];
   const float x1 = x[static_cast<std::size_t>(cells.cols)];
   const float y0 = y[0];

@@ -12,7 +12,6 @@
 #include "core/transform.h"
 #include "core/truncate.h"
 #include "postscript/backend.h"
-#include "postscript/device.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
 
@@ -39,10 +38,6 @@ void cut_long_path() {
 }
 
 }  // namespace
-
-float ps_device_x(float x) { return Transform::current().wide_x(x); }
-
-float ps_device_y(float y) { return Transform::current().wide_y(y); }
 
 RasterPoint ps_raster_of(float xd, float yd) {
   const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
@@ -147,7 +142,7 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
     std::vector<RasterPoint> corners;
     for (int i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      corners.push_back(ps_raster_of(ps_device_x(x[k]), ps_device_y(y[k])));
+      corners.push_back(ps_raster_of(wide_device_x(x[k]), wide_device_y(y[k])));
     }
     if (is_rectangle(corners)) {
       const long width = std::labs(static_cast<long>(corners[0].x) - corners[2].x);
@@ -161,10 +156,10 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
   if (n <= 1) return;
   ps_out().put("B\n");
   ps_end_path(0);
-  pen_move(ps_device_x(x[0]), ps_device_y(y[0]));
+  pen_move(wide_device_x(x[0]), wide_device_y(y[0]));
   for (int i = 1; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    pen_line(ps_device_x(x[k]), ps_device_y(y[k]));
+    pen_line(wide_device_x(x[k]), wide_device_y(y[k]));
   }
   ps_out().print("%s\n", end_op);
   ps_reset_pen();
@@ -177,11 +172,6 @@ void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n) {
 
 void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n) {
   ps_path(x, y, n, "F", "b", 1);
-}
-
-void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<const float> x1,
-               std::span<const float> y1, int n) {
-  postscript_device().segments({x0, y0, x1, y1, n});
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/counts.h"
+#include "core/transform.h"
 #include "graphics/draw.h"
 #include "postscript/backend.h"
 #include "postscript/device.h"
@@ -12,7 +13,7 @@
 namespace vx {
 
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s) {
-  mark_symbols(postscript_device(), {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), false});
+  mark_symbols(postscript_device(), {x, y, n}, s, {default_symbol_size(), false});
 }
 
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
@@ -29,7 +30,7 @@ void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
   ps_reset_pen();
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    ps_zseekz(ps_device_x(x[k]), ps_device_y(y[k]));
+    ps_zseekz(wide_device_x(x[k]), wide_device_y(y[k]));
   }
   ps.pen.relative = 0;
   ps_out().put("Pd\n");

@@ -1,4 +1,5 @@
 // Text strings and the point where the next string continues.
+#include "core/transform.h"
 #include "graphics/graphics.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
@@ -19,7 +20,7 @@ void ps_ztextz(float x, float y, const char* text, int n, float adj) {
   ps_begin_page();
   if (n < 0) n = 0;
   ps_string(text, n);
-  const RasterPoint at = ps_raster_of(ps_device_x(x), ps_device_y(y));
+  const RasterPoint at = ps_raster_of(wide_device_x(x), wide_device_y(y));
   ps_out().print(" %d %d %g T\n", at.x, at.y, static_cast<double>(adj));
   next_character_position(x, y, n, adj);
 }

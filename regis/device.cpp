@@ -45,7 +45,7 @@ void ztextz(float x, float y, const char* text, int n, float adj) {
 }
 
 void dmarkz(std::span<const float> x, std::span<const float> y, int n, int s) {
-  mark_symbols(the_terminal, {x, y, n}, s, {0.4f * bgrp(bg_char_height_in), true});
+  mark_symbols(the_terminal, {x, y, n}, s, {default_symbol_size(), true});
 }
 
 }  // namespace vx

@@ -9,27 +9,30 @@
 
 #include "core/diag.h"
 #include "core/interrupt.h"
+#include "core/pipe.h"
 
 namespace vx {
 
-void term_write_rest(const char* p, std::size_t n, long w) {
-  for (;;) {
-    if (w < 0) {
-      // A terminal opened non-blocking that cannot take more is waited
-      // for; the user's interrupt still ends the request meanwhile.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_ready(kTerminalOut, POLLOUT);
-      } else if (errno != EINTR) {
-        return;
-      }
-    } else {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      if (n == 0) return;
-    }
-    check_interrupt();
-    w = ::write(kTerminalOut, p, n);
+namespace {
+
+// A terminal opened non-blocking that cannot take more is waited for; the
+// user's interrupt still ends the request meanwhile, and before every
+// further write.
+bool terminal_again(int fd, int error) {
+  if (error == EAGAIN || error == EWOULDBLOCK) {
+    wait_ready(fd, POLLOUT);
+    return true;
   }
+  return error == EINTR;
+}
+
+constexpr WriteRules kTerminalRules{terminal_again, check_interrupt, 0};
+
+}  // namespace
+
+void term_write_rest(const char* p, std::size_t n, long w) {
+  std::size_t done = 0;
+  write_rest(kTerminalOut, p, n, w, done, kTerminalRules);
 }
 
 long term_read(int fd, char* buf, std::size_t n) {

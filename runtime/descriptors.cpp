@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/diag.h"
+#include "core/pipe.h"
 #include "runtime/fileio.h"
 
 namespace vx {
@@ -72,15 +73,7 @@ int cseek(int unit, int offset, int whence) {
 }
 
 int write_whole(int unit, std::string_view bytes, std::size_t& done) {
-  done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(unit, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return errno;
-    if (w == 0) return ENOSPC;
-    done += static_cast<std::size_t>(w);
-  }
-  return 0;
+  return write_all(unit, bytes.data(), bytes.size(), done);
 }
 
 void cclose(int unit) { ::close(unit); }

@@ -1,9 +1,5 @@
 // The shared line buffer, string and integer items, and line output.
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -22,19 +18,6 @@ namespace {
 struct BlankAtStart {
   BlankAtStart() { encoder_reset(); }
 } blank_at_start;
-
-// One write call, repeated only for a piece the system did not take.
-void write_fully(int unit, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(unit, data, n);
-    if (w < 0) {
-      if (write_again(unit, errno)) continue;
-      return;  // write errors are not reported
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
 
 }  // namespace
 
@@ -113,20 +96,7 @@ void ptline(int unit, const char* text, int n) {
   int len = std::max(n, 0);
   while (len > 0 && text[len - 1] == ' ') --len;
   // The text and its newline in one call: a record costs one system call.
-  char newline = '\n';
-  struct iovec parts[2] = {{const_cast<char*>(text), static_cast<std::size_t>(len)}, {&newline, 1}};
-  const std::size_t total = static_cast<std::size_t>(len) + 1;
-  ssize_t w;
-  do w = ::writev(unit, parts, 2);
-  while (w < 0 && write_again(unit, errno));
-  if (w < 0) return;  // write errors are not reported
-  // A short write (a full pipe, a signal) sends the rest in order.
-  auto done = static_cast<std::size_t>(w);
-  if (done < static_cast<std::size_t>(len)) {
-    write_fully(unit, text + done, static_cast<std::size_t>(len) - done);
-    done = static_cast<std::size_t>(len);
-  }
-  if (done < total) write_fully(unit, &newline, 1);
+  write_line(unit, text, static_cast<std::size_t>(len));
 }
 
 void prtfil(int unit) {

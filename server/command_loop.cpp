@@ -19,7 +19,7 @@
 #include "core/pipe.h"
 #include "core/transform.h"
 #include "defer/defer.h"
-#include "dpylist/display_list.h"
+#include "dpylist/recorders.h"
 #include "graphics/graphics.h"
 #include "printer/params.h"
 #include "printer/printer.h"

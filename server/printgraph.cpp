@@ -25,9 +25,9 @@ class RestoreParameters {
   RestoreParameters& operator=(const RestoreParameters&) = delete;
 };
 
-// Runs the replay; when the request is abandoned inside it (memory ran
-// out), the half-written output is closed and reported before the request
-// unwinds further.
+// Runs the replay; when the request is left from inside it by an
+// exception (memory running out, or any other abort), the half-written
+// output is closed and reported before the request unwinds further.
 void replay_or_abandon(Device& printer) {
   try {
     try {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,54 @@ class TerminalDrain {
   std::thread thread_;
 };
 
+// Device parameters: the whole screen, no new-frame pause.
+const float kDevice[4] = {0, 1, 2, -240};
+
+// A driver whose terminal the test reads itself.
+vxhost::DriverOptions without_collector() {
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.collect_terminal = false;
+  return o;
+}
+
+// A million points across the screen, row after row: megabytes of ReGIS.
+struct Path {
+  std::vector<float> x, y;
+};
+Path screen_path() {
+  const std::size_t n = 1000000;
+  Path p{std::vector<float>(n), std::vector<float>(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    p.x[i] = static_cast<float>(i % 1000) / 1000.0f;
+    p.y[i] = static_cast<float>(i / 1000) / 1000.0f;
+  }
+  return p;
+}
+
+// Sends a drawing request of the path whose text fills the terminal pipe,
+// interrupts the driver once it draws, and drains the terminal until it
+// has replied "B" and served the next request.  What the terminal received.
+std::string interrupt_while_drawing(Driver& d, char request, const Path& path) {
+  // The driver reads the whole body, then draws until the terminal pipe is
+  // full.  The first vector on the terminal means the drawing has begun.
+  d.send_byte(request);
+  d.send_int(static_cast<std::int32_t>(path.x.size()));
+  d.send_reals(path.x);
+  d.send_reals(path.y);
+  struct pollfd drawing {d.terminal_output_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&drawing, 1, 20000), 1);
+  EXPECT_FALSE(d.reply_ready(0));
+  d.interrupt();
+  // Drain the terminal so the driver can write its terminator.
+  TerminalDrain drain(d.terminal_output_fd());
+  EXPECT_EQ(d.read_byte(), 'B');
+  EXPECT_EQ(d.sync(), 'W');
+  const std::string seen = drain.stop();
+  EXPECT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.substr(seen.size() < 2 ? 0 : seen.size() - 2), "\033\\");
+  return seen;
+}
+
 TEST(Interrupt, EndsARequestThatWaitsForTheUser) {
   Driver d(vxtest::driver_options());
   d.init();  // the default device pauses at a new frame
@@ -84,42 +134,14 @@ TEST(Interrupt, IgnoredAtStartChangesNothing) {
 // polyline; the interrupt ends it and the polyline is recorded nowhere.
 TEST(Interrupt, EndsALongPolylineOnASlowTerminal) {
   const std::string dir = vxtest::scratch_dir();
-  vxhost::DriverOptions o = vxtest::driver_options();
-  o.collect_terminal = false;
-  Driver d(o);
-  const float device[4] = {0, 1, 2, -240};
+  Driver d(without_collector());
   {
     TerminalDrain drain(d.terminal_output_fd());
-    d.init_with(device);
+    d.init_with(kDevice);
     ASSERT_EQ(d.defer(2, dir + "/session.dgf"), 'C');
   }
-
-  const int n = 1000000;
-  std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; ++i) {
-    x[static_cast<std::size_t>(i)] = static_cast<float>(i % 1000) / 1000.0f;
-    y[static_cast<std::size_t>(i)] = static_cast<float>(i / 1000) / 1000.0f;
-  }
-  // The driver reads the whole body, then draws until the terminal pipe is
-  // full.  The first vector on the terminal means the drawing has begun.
-  d.send_byte('L');
-  d.send_int(n);
-  d.send_reals(x);
-  d.send_reals(y);
-  struct pollfd drawing {d.terminal_output_fd(), POLLIN, 0};
-  ASSERT_EQ(::poll(&drawing, 1, 20000), 1);
-  EXPECT_FALSE(d.reply_ready(0));
-  d.interrupt();
-  std::string seen;
-  {
-    // Drain the terminal so the driver can write its terminator.
-    TerminalDrain drain(d.terminal_output_fd());
-    EXPECT_EQ(d.read_byte(), 'B');
-    EXPECT_EQ(d.sync(), 'W');
-    seen = drain.stop();
-  }
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen.substr(seen.size() - 2), "\033\\");
+  const Path path = screen_path();
+  interrupt_while_drawing(d, 'L', path);
   {
     // A redraw repaints an empty page: the polyline is not in the display list.
     TerminalDrain drain(d.terminal_output_fd());
@@ -132,6 +154,32 @@ TEST(Interrupt, EndsALongPolylineOnASlowTerminal) {
   d.wait_exit();
   // Neither the deferred file nor the display list has the polyline.
   EXPECT_EQ(vxtest::read_file(dir + "/session.dgf").find("lines"), std::string::npos);
+}
+
+// A polygon is one terminal text of megabytes.  On a terminal that reads
+// nothing the driver blocks inside that text; the interrupt ends it there,
+// not after the rest of the text has gone out.
+TEST(Interrupt, EndsAPolygonPartWayThroughItsText) {
+  Driver d(without_collector());
+  {
+    TerminalDrain drain(d.terminal_output_fd());
+    d.init_with(kDevice);
+  }
+  const Path path = screen_path();
+  const std::string cut = interrupt_while_drawing(d, 'G', path);
+  // The same polygon drawn whole, for its length.
+  std::string whole;
+  {
+    TerminalDrain drain(d.terminal_output_fd());
+    EXPECT_EQ(d.polygon(path.x, path.y).reply, 'G');
+    EXPECT_EQ(d.sync(), 'W');
+    whole = drain.stop();
+  }
+  EXPECT_GT(whole.size(), 4'000'000u);
+  EXPECT_LT(cut.size(), whole.size() / 4);
+  d.wrap();
+  d.close_requests();
+  d.wait_exit();
 }
 
 }  // namespace

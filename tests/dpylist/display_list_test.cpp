@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "core/bgrp.h"
-#include "dpylist/display_list.h"
 #include "dpylist/list.h"
+#include "dpylist/recorders.h"
 
 namespace vx {
 namespace {
@@ -210,6 +211,39 @@ TEST_F(DisplayListTest, FreeentryReturnsTheFollowingEntry) {
   EXPECT_EQ(next->type(), DL_POINTS);
   EXPECT_EQ(types(), (std::vector<int>{DL_LINES, DL_POINTS}));
   EXPECT_EQ(freeentry(list, next), list.entries.end());
+}
+
+// Every recorded kind, 1 to 10, is released quietly; a code outside that
+// range is reported as it is released.
+TEST_F(DisplayListTest, FreeentryReportsOnlyCodesOutsideTheKnownTypes) {
+  dlinsz({}, {}, 0);
+  dpolyz({}, {}, 0);
+  dpntsz({}, {}, 0);
+  dsegsz({}, {}, {}, {}, 0);
+  dtextz(0, 0, "a", 1, 0);
+  ddiffz({}, 0);
+  dinitz({}, 0);
+  dimagz({});
+  const std::vector<float> one{1};
+  const std::vector<int> ione{0};
+  dbrshz({.data = one, .nr = 1, .nc = 1, .col_offsets = ione, .row_offsets = ione, .work = ione,
+          .sel = ione, .flag = 1});
+  dspinz({.data = one, .nr = 1, .nc = 1, .col_offsets = ione, .axis = 'x', .sel = ione, .flag = 1});
+  std::vector<int> kinds = types();
+  std::sort(kinds.begin(), kinds.end());
+  std::vector<int> all(10);
+  std::iota(all.begin(), all.end(), DL_LINES);
+  ASSERT_EQ(kinds, all);
+  for (const int code : {0, -3, 11, 77}) get_displaylist()->entries.push_back(DisplayEntry{ForeignEntry{code}});
+  DisplayList& list = *get_displaylist();
+  ::testing::internal::CaptureStderr();
+  for (auto it = list.entries.begin(); it != list.entries.end();) it = freeentry(list, it);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Unkown type in freeentry (0).\n"
+            "Unkown type in freeentry (-3).\n"
+            "Unkown type in freeentry (11).\n"
+            "Unkown type in freeentry (77).\n");
+  EXPECT_TRUE(list.entries.empty());
 }
 
 }  // namespace

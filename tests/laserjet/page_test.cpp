@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "laserjet/device.h"
 #include "lj_fixture.h"
 
 namespace {
@@ -340,10 +341,9 @@ TEST_F(LaserJetJob, WithoutPrintingTheFileIsReported) {
 TEST_F(LaserJetJob, ParameterChangesAndUnsupportedDisplays) {
   start(75, false);
   const float pairs[] = {8.9f, 2.0f, 15.0f, 1.0f, 15.0f, 46.0f, 0.0f, 5.0f};
-  vx::hplj_amdiff(pairs, 8);
+  vx::laserjet_device().change_parameters(pairs, 8);
   EXPECT_EQ(vx::bgrp(vx::bg_line_type), 2.0f);
   EXPECT_EQ(vx::bgrp(vx::bg_plot_char), 46.0f);
-  EXPECT_EQ(vx::bgrp(vx::bg_message_control), -1.0f);
   testing::internal::CaptureStderr();
   vx::hplj_zbrshz();
   vx::hplj_zspinz();

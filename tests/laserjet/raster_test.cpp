@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "laserjet/device.h"
 #include "lj_fixture.h"
 
 namespace {
@@ -119,14 +120,14 @@ TEST_F(Raster, PolylinesAndSegmentsAreClipped) {
   vx::bgrp(vx::bg_clip_ymax) = dev_y(10);
   const float x[] = {0, 30, 30};
   const float y[] = {dev_y(30), dev_y(30), dev_y(40)};
-  vx::hplj_zlinsz(x, y, 3);
+  vx::laserjet_device().lines({x, y, 3});
   EXPECT_EQ(row_dots(30, 60).front(), 10);
   EXPECT_EQ(row_dots(30, 60).back(), 30);
   EXPECT_TRUE(vx::lj_dot(30, 40));
 
   const float x0[] = {0, 20}, y0[] = {dev_y(20), dev_y(0)};
   const float x1[] = {5, 20}, y1[] = {dev_y(20), dev_y(60)};
-  vx::hplj_zsegsz(x0, y0, x1, y1, 2);  // the first lies outside, the second is cut
+  vx::laserjet_device().segments({x0, y0, x1, y1, 2});  // the first lies outside, the second is cut
   EXPECT_TRUE(row_dots(20, 10).empty());
   EXPECT_FALSE(vx::lj_dot(20, 9));
   EXPECT_TRUE(vx::lj_dot(20, 10));
@@ -137,7 +138,7 @@ TEST_F(Raster, PolylinesAndSegmentsAreClipped) {
 TEST_F(Raster, APolylineOfOnePointDrawsAndReportsNothing) {
   const float x[] = {5}, y[] = {dev_y(5)};
   testing::internal::CaptureStderr();
-  vx::hplj_zlinsz(x, y, 1);
+  vx::laserjet_device().lines({x, y, 1});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(dots_in(20, 20).empty());
   EXPECT_EQ(vx::lj.nothing_drawn, 1);
@@ -256,7 +257,7 @@ TEST_F(Raster, ValuesThatAreNotNumbersStayHarmless) {
   EXPECT_LT(d.y, -100000);
   const float x[] = {nan, 10, 1e30f}, y[] = {dev_y(10), nan, -1e30f};
   vx::hplj_zpolyz(x, y, 3);
-  vx::hplj_zlinsz(x, y, 3);
+  vx::laserjet_device().lines({x, y, 3});
   vx::bgrp(vx::bg_cex) = nan;
   vx::hplj_ztextz(10, dev_y(10), "AB", 2, 0.0f);
   vx::bgrp(vx::bg_cex) = 1e30f;  // every glyph point lands on the same far-away dot

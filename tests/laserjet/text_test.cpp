@@ -153,6 +153,12 @@ TEST_F(Text, JustificationPlacesTheString) {
   text(100, 300, "H", 0.5f);  // centred on the point
   EXPECT_TRUE(column(93, 288, 309));
   EXPECT_TRUE(column(107, 288, 309));
+  // A negative justification starts the string after the point: 6.6 dots,
+  // rounded half away from zero to 7, so the origin is at 100 + 7 + 11.
+  text(100, 500, "H", -0.3f);
+  EXPECT_TRUE(column(111, 488, 509));
+  EXPECT_TRUE(column(125, 488, 509));
+  EXPECT_EQ(ink(100, 480, 130, 515), 57);
 }
 
 TEST_F(Text, TextIsSolidAndLeavesTheLineTypeInForce) {

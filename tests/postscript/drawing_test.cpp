@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "postscript/device.h"
 #include "postscript/ps_fixture.h"
 
 namespace {
@@ -113,13 +114,13 @@ TEST_F(PsDrawing, LongPathsAreCutAtThePathLimit) {
 TEST_F(PsDrawing, SmallCountsDrawNothing) {
   polyline({1}, {1});
   vx::ps_zpolyz(std::vector<float>{1, 2}, std::vector<float>{1, 2}, -3);
-  vx::ps_zsegsz({}, {}, {}, {}, 0);
+  vx::postscript_device().segments({{}, {}, {}, {}, 0});
   EXPECT_EQ(since_mark(), "");
 }
 
 TEST_F(PsDrawing, SegmentsAreMovesAndLinesEndedByOnePath) {
   const std::vector<float> x0 = {10, 50}, y0 = {10, 50}, x1 = {30, 50}, y1 = {10, 80};
-  vx::ps_zsegsz(x0, y0, x1, y1, 2);
+  vx::postscript_device().segments({x0, y0, x1, y1, 2});
   EXPECT_EQ(since_mark(), "10 10 m\n20 x\n50 50 m\n30 y\nE\n");
 }
 
@@ -179,13 +180,12 @@ TEST_F(PsDrawing, TextWithoutExpansionDrawsNothing) {
 
 TEST_F(PsDrawing, ParameterChangesReachTheDocumentAtTheNextDrawing) {
   const std::vector<float> pairs = {8, 2, 10, 3, 0, 5, 14, 45, 201, 9, 15, 42, 42};
-  vx::ps_amdiff(pairs, 13);
+  vx::postscript_device().change_parameters(pairs, 13);
   EXPECT_EQ(vx::bgrp(vx::bg_line_type), 2);
   EXPECT_EQ(vx::bgrp(vx::bg_colour), 3);
   EXPECT_EQ(vx::bgrp(vx::bg_string_angle), 45);
   EXPECT_EQ(vx::bgrp(vx::bg_plot_char), 42);
   EXPECT_EQ(vx::bgrp(42), 0);  // the odd last index has no value
-  EXPECT_EQ(vx::bgrp(vx::bg_message_control), -1);
   EXPECT_EQ(since_mark(), "");
   polyline({0, 1}, {0, 0});
   EXPECT_EQ(since_mark(), "2 St\n3 SC\n45 Sr\n42 Sp\nB\n0 0 m\n1 x\nE\n");

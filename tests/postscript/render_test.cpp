@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "postscript/device.h"
 #include "postscript/ps_fixture.h"
 #include "postscript/render.h"
 
@@ -46,16 +47,16 @@ class PsRender : public PsTest {
     const std::vector<float> across_x = {0, 600}, across_y = {200, 200};
     vx::ps_zlinsz(across_x, across_y, 2);  // leaves the plot region at both ends
     const std::vector<float> d = {8, 2, 10, 2};  // dashed red from now on
-    vx::ps_amdiff(d, 4);
+    vx::postscript_device().change_parameters(d, 4);
     const std::vector<float> rx = {100, 100, 200, 200, 100}, ry = {100, 150, 150, 100, 100};
     vx::ps_zlinsz(rx, ry, 5);
     vx::ps_zpolyz(std::vector<float>{300, 350, 325}, std::vector<float>{100, 100, 150}, 3);
     const std::vector<float> s0 = {400}, s1 = {450}, t0 = {250}, t1 = {300};
-    vx::ps_zsegsz(s0, t0, s1, t1, 1);
+    vx::postscript_device().segments({s0, t0, s1, t1, 1});
     const std::vector<float> ptx = {150, 160, 170}, pty = {250, 250, 250};
     vx::ps_zpntsz(ptx, pty, 3);
     const std::vector<float> star = {15, 42, 8, 1, 79, 2};
-    vx::ps_amdiff(star, 6);
+    vx::postscript_device().change_parameters(star, 6);
     vx::ps_zpntsz(ptx, std::vector<float>{270, 270, 270}, 3);
     vx::ps_ztextz(300, 300, "Fit (x)", 7, 0.5f);
     const std::vector<float> ix = {420, 440, 460}, iy = {100, 120, 140}, iz = {0, 1, 2, -9};

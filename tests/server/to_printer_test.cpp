@@ -4,7 +4,7 @@
 
 #include "printer/params.h"
 #include "printer/printer.h"
-#include "printer_fixture.h"
+#include "printer/printer_fixture.h"
 #include "server/printgraph.h"
 
 namespace vx {

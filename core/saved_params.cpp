@@ -1,6 +1,0 @@
-#include "core/saved_params.h"
-
-namespace vx {
-
-
-}  // namespace vx
