@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace vx {
 
@@ -55,7 +56,9 @@ class Device {
   // Primitives, in device units.
   virtual void seek(DevicePoint p) = 0;
   virtual void line(DevicePoint p) = 0;
-  virtual void character(char c, float angle) = 0;
+  // Character c at the pen, turned by angle degrees.  By default nothing is
+  // drawn: a device whose characters are marked some other way keeps it.
+  virtual void character(char c, float angle);
   virtual void flush() = 0;
 
   // Requests, in user units.
@@ -64,10 +67,17 @@ class Device {
   virtual void points(const PathView& path) = 0;
   virtual void polygon(const PathView& path) = 0;
   virtual void text(const TextView& text) = 0;
-  virtual void image(const ImageView& image) = 0;
-  // mode 2: the record is being redrawn from the display list.
-  virtual void brush(BrushEntry& entry, int mode) = 0;
-  virtual void spin(SpinEntry& entry, int mode) = 0;
+  // By default an image draws nothing.
+  virtual void image(const ImageView& image);
+  // mode 2: the record is being redrawn from the display list.  By default
+  // the device cannot draw either display and says so, naming itself by
+  // medium(): "Cannot draw brushing display <medium>." as a status message
+  // and "cannot draw spinning display <medium> yet" on standard error.  A
+  // device with an empty medium() refuses both silently.
+  virtual void brush(BrushEntry& entry, int mode);
+  virtual void spin(SpinEntry& entry, int mode);
+  // Where the device draws, as the refusals above say it ("in PostScript").
+  virtual std::string_view medium() const { return {}; }
 
   // Recorded parameter changes: (index, value) pairs, n reals.
   virtual void change_parameters(std::span<const float> pairs, int n);

@@ -20,8 +20,7 @@ class LaserJetDevice final : public Device {
   void polygon(const PathView& path) override;
   void text(const TextView& t) override;
   void image(const ImageView& image) override;
-  void brush(BrushEntry& entry, int mode) override;
-  void spin(SpinEntry& entry, int mode) override;
+  std::string_view medium() const override { return "on the LaserJet"; }
   bool begin_page(std::span<const float> block, int n) override;
   void wrap_up() override;
   void abandon() override;

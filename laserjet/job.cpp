@@ -264,8 +264,4 @@ void hplj_amdiff(std::span<const float> pairs, int n) {
   silence_messages();
 }
 
-void hplj_zbrshz() { dmstat("Cannot draw brushing display on the LaserJet."); }
-
-void hplj_zspinz() { write_stderr("cannot draw spinning display on the LaserJet yet\n"); }
-
 }  // namespace vx

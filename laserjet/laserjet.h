@@ -15,8 +15,6 @@ void hplj_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span
                  std::span<const float> y1, int n);
 void hplj_ztextz(float x, float y, const char* text, int n, float adj);
 void hplj_amdiff(std::span<const float> pairs, int n);
-void hplj_zbrshz();
-void hplj_zspinz();
 void hplj_zimagz(const ImageView& image);
 void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                  int nx, int ny, int nz, float zlow, float zhigh, float missing);

@@ -34,9 +34,6 @@ void PostScriptDevice::image(const ImageView& m) {
   ps_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, zlow, zhigh, m.missing);
 }
 
-void PostScriptDevice::brush(BrushEntry&, int) { ps_zbrshz(); }
-void PostScriptDevice::spin(SpinEntry&, int) { ps_zspinz(); }
-
 bool PostScriptDevice::begin_page(std::span<const float> block, int n) {
   return ps_init(block.data(), n) != 0;
 }

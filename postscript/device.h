@@ -13,7 +13,6 @@ class PostScriptDevice final : public Device {
   // The pen on a page the calling request has begun.
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
-  void character(char, float) override {}  // characters are marked by the prolog
   void flush() override;
   void lines(const PathView& path) override;
   void segments(const SegmentsView& s) override;
@@ -21,8 +20,8 @@ class PostScriptDevice final : public Device {
   void polygon(const PathView& path) override;
   void text(const TextView& t) override;
   void image(const ImageView& image) override;
-  void brush(BrushEntry& entry, int mode) override;
-  void spin(SpinEntry& entry, int mode) override;
+  // Characters are marked by the prolog: character() keeps the default.
+  std::string_view medium() const override { return "in PostScript"; }
   bool begin_page(std::span<const float> block, int n) override;
   void wrap_up() override;
   void abandon() override;

@@ -13,8 +13,6 @@ void ps_zsegsz(std::span<const float> x0, std::span<const float> y0, std::span<c
                std::span<const float> y1, int n);
 void ps_ztextz(float x, float y, const char* text, int n, float adj);
 void ps_amdiff(std::span<const float> pairs, int n);
-void ps_zbrshz();
-void ps_zspinz();
 // zlo and zhi are corrected in place (exchanged, widened when equal).
 void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                int nx, int ny, int nz, float& zlo, float& zhi, float na);

@@ -1,4 +1,4 @@
-// Parameter changes, and the displays PostScript cannot draw.
+// Parameter changes.
 #include "core/diag.h"
 #include "core/saved_params.h"
 #include "postscript/backend.h"
@@ -11,9 +11,5 @@ void ps_amdiff(std::span<const float> pairs, int n) {
   amdiff(pairs, n);
   silence_messages();
 }
-
-void ps_zbrshz() { dmstat("Cannot draw brushing display in PostScript."); }
-
-void ps_zspinz() { write_stderr("cannot draw spinning display in PostScript yet\n"); }
 
 }  // namespace vx

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "laserjet/device.h"
 #include "lj_fixture.h"
+#include "records/entries.h"
 
 namespace {
 
@@ -345,8 +347,10 @@ TEST_F(LaserJetJob, ParameterChangesAndUnsupportedDisplays) {
   EXPECT_EQ(vx::bgrp(vx::bg_plot_char), 46.0f);
   EXPECT_EQ(vx::bgrp(vx::bg_message_control), -1.0f);
   testing::internal::CaptureStderr();
-  vx::hplj_zbrshz();
-  vx::hplj_zspinz();
+  vx::BrushEntry brush;
+  vx::SpinEntry spin;
+  vx::laserjet_device().brush(brush, 2);
+  vx::laserjet_device().spin(spin, 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Cannot draw brushing display on the LaserJet.\n"
             "cannot draw spinning display on the LaserJet yet\n");

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "postscript/device.h"
 #include "postscript/ps_fixture.h"
+#include "records/entries.h"
 
 namespace {
 
@@ -198,8 +200,10 @@ TEST_F(PsDrawing, ParameterChangesReachTheDocumentAtTheNextDrawing) {
 }
 
 TEST_F(PsDrawing, BrushAndSpinOnlyReport) {
-  vx::ps_zbrshz();
-  vx::ps_zspinz();
+  vx::BrushEntry brush;
+  vx::SpinEntry spin;
+  vx::postscript_device().brush(brush, 2);
+  vx::postscript_device().spin(spin, 2);
   EXPECT_EQ(since_mark(), "");
   EXPECT_EQ(messages(), "Cannot draw brushing display in PostScript.\n"
                         "cannot draw spinning display in PostScript yet\n");
