@@ -84,6 +84,9 @@ class Device {
   // A page begins with the recorded block bgrp(1..n); false when the device
   // refuses the page (the replay then stops).  By default the block is loaded.
   virtual bool begin_page(std::span<const float> block, int n);
+  // Back to the device's start-up state: what it has open is closed (what
+  // was written stays in its files) and what it remembers is forgotten.
+  virtual void reset() {}
   virtual void new_frame() {}
   virtual void wrap_up() {}
   // Closes and reports an output left incomplete when a replay into the

@@ -17,6 +17,9 @@ struct Backend {
 // The table stays the caller's; it must outlive every look-up.
 void install_backends(std::span<const Backend> table);
 
+// Every installed method, in the table's order.
+std::span<const Backend> installed_backends();
+
 // The first method whose name matches name in its first prefix characters
 // (the whole name when prefix is 0); null when none does.
 const Backend* find_backend(const char* name, std::size_t prefix = 0);

@@ -11,6 +11,8 @@ namespace {
 LaserJetDevice the_page;
 }  // namespace
 
+constinit LaserJetState& lj = the_page.state();
+
 Device& laserjet_device() { return the_page; }
 
 void LaserJetDevice::seek(DevicePoint p) { hplj_zseekz(p.x, p.y); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/device.h"
+#include "laserjet/page.h"
 
 namespace vx {
 
@@ -24,6 +25,14 @@ class LaserJetDevice final : public Device {
   bool begin_page(std::span<const float> block, int n) override;
   void wrap_up() override;
   void abandon() override;
+  // Closes the PCL output (what was written stays in the file), releases the
+  // page bitmap and returns every setting to its start-up value.
+  void reset() override { state_ = {}; }
+
+  constexpr LaserJetState& state() { return state_; }
+
+ private:
+  LaserJetState state_;
 };
 
 Device& laserjet_device();

@@ -10,6 +10,11 @@ namespace {
 PostScriptDevice the_document;
 }  // namespace
 
+constinit PostScriptState& postscript_state = the_document.state();
+constinit PsContext& master = the_document.state().master;
+constinit PsContext& pgraph = the_document.state().pgraph;
+constinit PsBackend& ps = the_document.state().ps;
+
 Device& postscript_device() { return the_document; }
 
 void PostScriptDevice::seek(DevicePoint p) { ps_pen_move(p.x, p.y); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/device.h"
+#include "postscript/backend.h"
 
 namespace vx {
 
@@ -25,6 +26,16 @@ class PostScriptDevice final : public Device {
   bool begin_page(std::span<const float> block, int n) override;
   void wrap_up() override;
   void abandon() override;
+  // Closes both documents (what was written stays in their files) and
+  // forgets the working state and the pen; the printgraph's document is
+  // written to again.
+  void reset() override { state_ = {}; }
+
+  // Also which of the two documents the routines write to.
+  constexpr PostScriptState& state() { return state_; }
+
+ private:
+  PostScriptState state_;
 };
 
 Device& postscript_device();

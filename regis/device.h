@@ -29,6 +29,12 @@ class RegisDevice final : public Device {
   bool newly_exposed() override;
   void dim() override;
   void undim() override;
+  void reset() override { state_ = {}; }
+
+  constexpr TerminalState& state() { return state_; }
+
+ private:
+  TerminalState state_;
 };
 
 RegisDevice& regis_device();

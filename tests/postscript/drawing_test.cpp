@@ -211,14 +211,14 @@ TEST_F(PsDrawing, BrushAndSpinOnlyReport) {
 
 TEST_F(PsDrawing, TheTwoContextsKeepSeparateDocuments) {
   polyline({0, 1}, {0, 0});
-  vx::g_printer->do_printgraph = 0;  // master
+  vx::postscript_state.document = vx::PsDocument::PlotFile;
   vx::g_printer->file = path("master.ps");
   ASSERT_EQ(frame(), 1);
   polyline({0, 0}, {0, 2});
   const std::string master_doc = finish();
   EXPECT_NE(master_doc.find("\n%%Page: 1 1\n"), std::string::npos);
   EXPECT_NE(master_doc.find("B\n0 0 m\n2 y\nE\nZ\n%%Trailer"), std::string::npos);
-  vx::g_printer->do_printgraph = 1;
+  vx::postscript_state.document = vx::PsDocument::Printgraph;
   polyline({0, 3}, {0, 0});
   const std::string doc = finish();
   EXPECT_NE(doc.find("B\n0 0 m\n1 x\nE\nB\n0 0 m\n3 x\nE\nZ\n%%Trailer"), std::string::npos);
