@@ -38,8 +38,8 @@ void Device::spin(SpinEntry&, int) {
 
 void Device::change_parameters(std::span<const float> pairs, int n) { amdiff(pairs, n); }
 
-bool Device::begin_page(std::span<const float> block, int n) {
-  load_block(block, n);
+bool Device::begin_page(std::span<const float> block) {
+  load_block(block, static_cast<int>(block.size()));
   return true;
 }
 

@@ -81,9 +81,10 @@ class Device {
 
   // Recorded parameter changes: (index, value) pairs, n reals.
   virtual void change_parameters(std::span<const float> pairs, int n);
-  // A page begins with the recorded block bgrp(1..n); false when the device
-  // refuses the page (the replay then stops).  By default the block is loaded.
-  virtual bool begin_page(std::span<const float> block, int n);
+  // A page begins with the recorded block: bgrp(1..block.size()) are its
+  // values.  False when the device refuses the page (the replay then stops).
+  // By default the block is loaded.
+  virtual bool begin_page(std::span<const float> block);
   // Back to the device's start-up state: what it has open is closed (what
   // was written stays in its files) and what it remembers is forgotten.
   virtual void reset() {}

@@ -135,6 +135,12 @@ void mark_points(Device& dev, const PathView& path);
 // A string placed character by character from its reference point.
 void place_text(Device& dev, const TextView& text);
 
+// Where the next string continues after a string of n characters set from
+// (x, y) with adjustment adj, one character advance (zcposz) past the centre
+// of its last character: bgrp(bg_text_end_x), bgrp(bg_text_end_y), in user
+// units, worked out in the given precision.
+void set_text_end(float x, float y, int n, float adj, Precision precision);
+
 // How a device draws the plotting symbols.
 struct SymbolStyle {
   float default_size = 0.0f;  // inches, used when bgrp(128) is not greater than 0

@@ -51,6 +51,23 @@ void zcsizz() {
   bgrp(bg_char_fraction) = m / smaller(fig_w, fig_h);
 }
 
+void set_text_end(float x, float y, int n, float adj, Precision precision) {
+  float dx, dy, size, cx, cy;
+  int rot;
+  zcposz(dx, dy, size, cx, cy, rot);
+  if (precision == Precision::Wide) {
+    const double along = static_cast<double>(adj) * n * size - size / 2.0;
+    const double x1 = x - along * cx, y1 = y - along * cy;
+    bgrp(bg_text_end_x) = static_cast<float>(x1 + n * static_cast<double>(dx) - dx / 2.0);
+    bgrp(bg_text_end_y) = static_cast<float>(y1 + n * static_cast<double>(dy) - dy / 2.0);
+    return;
+  }
+  const float along = size * (adj * static_cast<float>(n) - 0.5f);
+  const float x1 = x - along * cx, y1 = y - along * cy;
+  bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
+  bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
+}
+
 void place_text(Device& dev, const TextView& t) {
   const float x = t.x, y = t.y, adj = t.adj;
   const char* text = t.text;
@@ -73,8 +90,7 @@ void place_text(Device& dev, const TextView& t) {
   const float along = size * (adj * static_cast<float>(n) - 0.5f);
   const float x1 = x - along * cx;
   float y1 = y - along * cy;
-  bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
-  bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
+  set_text_end(x, y, n, adj, dev.policy().precision);
 
   const float e = bgrp(bg_cex);
   const DevicePoint o = cell_reference_offset();

@@ -22,7 +22,7 @@ class LaserJetDevice final : public Device {
   void text(const TextView& t) override;
   void image(const ImageView& image) override;
   std::string_view medium() const override { return "on the LaserJet"; }
-  bool begin_page(std::span<const float> block, int n) override;
+  bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
   // Closes the PCL output (what was written stays in the file), releases the

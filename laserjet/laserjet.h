@@ -7,7 +7,7 @@
 
 namespace vx {
 
-int hplj_init(const float* params, int n);
+int hplj_init(std::span<const float> block);
 void hplj_zlinsz(std::span<const float> x, std::span<const float> y, int n);
 void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n);
 void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n);

@@ -119,7 +119,8 @@ std::array<int, 4> ps_bounding_box();
 RasterPoint ps_raster_of(float xd, float yd);
 int ps_to_raster(float xd, float yd, int force);
 void ps_rel_step();
-// The pen's move and line on a page already begun (within one request).
+// The pen's move and line on the page as it stands: they write path steps
+// and nothing else (ps_zseekz and ps_zlinez begin the page first).
 void ps_pen_move(float x, float y);
 void ps_pen_line(float x, float y);
 void ps_zseekz(float x, float y);
@@ -127,7 +128,6 @@ void ps_zlinez(float x, float y);
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon);
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
-void next_character_position(double x, double y, int n, double adj);
 
 // User coordinates to device coordinates with the block's transform.
 float ps_device_x(float x);

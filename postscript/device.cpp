@@ -17,12 +17,22 @@ constinit PsBackend& ps = the_document.state().ps;
 
 Device& postscript_device() { return the_document; }
 
-void PostScriptDevice::seek(DevicePoint p) { ps_pen_move(p.x, p.y); }
-void PostScriptDevice::line(DevicePoint p) { ps_pen_line(p.x, p.y); }
+// The pen draws on the current page, which it begins when none is begun yet;
+// changed parameters reach the page when a request begins it
+// (ps_begin_page), not at every step of the pen.
+void PostScriptDevice::seek(DevicePoint p) {
+  if (ps_context().page_pending) ps_begin_page();
+  ps_pen_move(p.x, p.y);
+}
+void PostScriptDevice::line(DevicePoint p) {
+  if (ps_context().page_pending) ps_begin_page();
+  ps_pen_line(p.x, p.y);
+}
 void PostScriptDevice::flush() { ps_zflshz(); }
 
 void PostScriptDevice::lines(const PathView& path) { ps_zlinsz(path.x, path.y, path.n); }
-// Segments begin the page once; the pen then moves and draws on it.
+// Segments begin the page, with the parameters changed since the last
+// request, even when none is drawn.
 void PostScriptDevice::segments(const SegmentsView& s) {
   ps_begin_page();
   draw_segments(*this, s);
@@ -39,8 +49,8 @@ void PostScriptDevice::image(const ImageView& m) {
   ps_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, zlow, zhigh, m.missing);
 }
 
-bool PostScriptDevice::begin_page(std::span<const float> block, int n) {
-  return ps_init(block.data(), n) != 0;
+bool PostScriptDevice::begin_page(std::span<const float> block) {
+  return ps_init(block) != 0;
 }
 
 void PostScriptDevice::abandon() { ps_abandon(); }

@@ -11,7 +11,6 @@ class PostScriptDevice final : public Device {
   // Segments are not clipped (the page clips), nothing is reported, and the
   // transform is taken in double.
   DevicePolicy policy() const override { return {false, false, Precision::Wide}; }
-  // The pen on a page the calling request has begun.
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
   void flush() override;
@@ -23,7 +22,7 @@ class PostScriptDevice final : public Device {
   void image(const ImageView& image) override;
   // Characters are marked by the prolog: character() keeps the default.
   std::string_view medium() const override { return "in PostScript"; }
-  bool begin_page(std::span<const float> block, int n) override;
+  bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
   // Closes both documents (what was written stays in their files) and

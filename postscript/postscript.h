@@ -5,7 +5,7 @@
 
 namespace vx {
 
-int ps_init(const float* params, int n);
+int ps_init(std::span<const float> block);
 void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n);
 void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n);
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n);

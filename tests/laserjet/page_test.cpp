@@ -87,7 +87,7 @@ TEST_F(LaserJetJob, FitKeepsTheFigureProportionsWithoutEnlarging) {
   auto b = block(75, false);
   b[vx::bg_dev_xmax - 1] = 799;
   b[vx::bg_dev_ymax - 1] = 439;
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::lj.plot_width, 599);
   EXPECT_EQ(vx::lj.plot_height, 329);
   EXPECT_FLOAT_EQ(vx::lj.char_height, 11.25f);
@@ -106,7 +106,7 @@ TEST_F(LaserJetJob, UnsetSettingsGetTheirDefaults) {
   ::unsetenv("VX_LASERJET_DPI");
   ::unsetenv("VX_PRINTGRAPH_ONEFILE");
   const auto b = block(75, true);
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::g_printer->landscape, 1);
   EXPECT_EQ(vx::g_printer->rasters, 75);
   EXPECT_EQ(vx::g_printer->onefile, 0);
@@ -114,7 +114,7 @@ TEST_F(LaserJetJob, UnsetSettingsGetTheirDefaults) {
   EXPECT_EQ(vx::g_printer->font, 4);
   EXPECT_TRUE(vx::lj.landscape);
   vx::g_printer->rasters = 200;
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::lj.rasters, 150);
 }
 
@@ -300,7 +300,7 @@ TEST_F(LaserJetJob, UnopenableFileStopsTheReplay) {
   vx::g_printer->file = name;
   testing::internal::CaptureStderr();
   const auto b = block(75, false);
-  EXPECT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 0);
+  EXPECT_EQ(vx::hplj_init(b), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Cannot open file '" + name + "' in current directory. Will try to open a file in /tmp.\n" +
                 "Cannot open file '/tmp/" + name + "'.\n");

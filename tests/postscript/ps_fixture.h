@@ -75,7 +75,7 @@ class PsTest : public ::testing::Test {
   // Begin a frame with the current block as its snapshot.
   int frame() {
     const std::array<float, vx::kBgrpSize> snapshot = vx::g_bgrp;
-    return vx::ps_init(snapshot.data(), vx::kBgrpSize);
+    return vx::ps_init(snapshot);
   }
 
   // Everything written to the document so far (an appended document is
