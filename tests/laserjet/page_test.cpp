@@ -339,6 +339,24 @@ TEST_F(LaserJetJob, WithoutPrintingTheFileIsReported) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Generated output file \"" + path() + "\".\n");
 }
 
+// A reset closes the job's file and the page, and the next job starts as the
+// first did.
+TEST_F(LaserJetJob, ResetDropsTheJobAndItsPage) {
+  start(75, false);
+  ASSERT_TRUE(vx::lj.job_open);
+  ASSERT_FALSE(vx::lj.bitmap.empty());
+  ASSERT_TRUE(vx::lj.out.is_open());
+  vx::lj.sequence = 7;
+  vx::laserjet_device().reset();
+  EXPECT_FALSE(vx::lj.job_open);
+  EXPECT_TRUE(vx::lj.bitmap.empty());
+  EXPECT_FALSE(vx::lj.out.is_open());
+  EXPECT_EQ(vx::lj.sequence, 0);
+  EXPECT_TRUE(vx::lj.file_name.empty());
+  start(75, false);
+  EXPECT_TRUE(vx::lj.job_open);
+}
+
 TEST_F(LaserJetJob, ParameterChangesAndUnsupportedDisplays) {
   start(75, false);
   const float pairs[] = {8.9f, 2.0f, 15.0f, 1.0f, 15.0f, 46.0f, 0.0f, 5.0f};
