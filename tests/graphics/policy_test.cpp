@@ -3,6 +3,7 @@
 // a device need not write have their documented defaults.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -146,18 +147,29 @@ TEST_F(Policy, PointsTextAndTheTextEndFollowThePrecision) {
   EXPECT_EQ(single.steps[0].x, t.x(ux));
   EXPECT_EQ(wide.steps[0].x, t.wide_x(ux));
 
-  // The end of a string in float and in double, from the same start.
+  // The end of a string in double, and in float, from the same starts; some
+  // of them tell the two apart.
   bgrp(bg_string_angle) = 33.0f;
-  set_text_end(0.1f, 0.7f, 7, 0.3f, Precision::Single);
-  const float single_end = bgrp(bg_text_end_x);
-  set_text_end(0.1f, 0.7f, 7, 0.3f, Precision::Wide);
-  const float wide_end = bgrp(bg_text_end_x);
   float dx, dy, size, cx, cy;
   int rot;
   zcposz(dx, dy, size, cx, cy, rot);
-  const double along = 0.3 * 7 * size - size / 2.0;
-  EXPECT_EQ(wide_end, static_cast<float>(0.1f - along * cx + 7 * static_cast<double>(dx) - dx / 2.0));
-  EXPECT_NEAR(single_end, wide_end, 1e-4f);
+  int differ = 0;
+  for (const float sx : {0.1f, 0.123457f, 0.777f, 1000.1f}) {
+    for (const int n : {7, 13, 101}) {
+      for (const float adj : {0.3f, 0.77f}) {
+        set_text_end(sx, 0.7f, n, adj, Precision::Wide);
+        const float wide_end = bgrp(bg_text_end_x);
+        const double along = static_cast<double>(adj) * n * size - size / 2.0;
+        EXPECT_EQ(wide_end, static_cast<float>(sx - along * cx + n * static_cast<double>(dx) - dx / 2.0));
+        set_text_end(sx, 0.7f, n, adj, Precision::Single);
+        EXPECT_NEAR(bgrp(bg_text_end_x), wide_end, 1e-3f * std::fabs(wide_end) + 1e-4f);
+        if (bgrp(bg_text_end_x) != wide_end) ++differ;
+      }
+    }
+  }
+  EXPECT_GT(differ, 0);
+  set_text_end(0.1f, 0.7f, 7, 0.3f, Precision::Single);
+  const float single_end = bgrp(bg_text_end_x);
   // place_text leaves the end where the rule puts it.
   PolicyDevice text(kUnclipped);
   place_text(text, {0.1f, 0.7f, "abcdefg", 7, 0.3f});
