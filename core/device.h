@@ -99,4 +99,16 @@ class Device {
   virtual void undim() {}
 };
 
+// A device that keeps everything it remembers in one struct of its own;
+// reset() assigns it a fresh one, which closes any file it holds.
+template <class State>
+class DeviceWithState : public Device {
+ public:
+  void reset() override { state_ = State{}; }
+  constexpr State& state() { return state_; }
+
+ private:
+  State state_;
+};
+
 }  // namespace vx

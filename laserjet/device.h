@@ -6,7 +6,7 @@
 
 namespace vx {
 
-class LaserJetDevice final : public Device {
+class LaserJetDevice final : public DeviceWithState<LaserJetState> {
  public:
   // Segments are clipped, nothing is reported, and the transform is taken
   // in double.
@@ -25,14 +25,9 @@ class LaserJetDevice final : public Device {
   bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
-  // Closes the PCL output (what was written stays in the file), releases the
-  // page bitmap and returns every setting to its start-up value.
-  void reset() override { state_ = {}; }
-
-  constexpr LaserJetState& state() { return state_; }
-
- private:
-  LaserJetState state_;
+  // reset() closes the PCL output (what was written stays in the file),
+  // releases the page bitmap and returns every setting to its start-up
+  // value.
 };
 
 Device& laserjet_device();

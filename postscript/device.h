@@ -6,7 +6,7 @@
 
 namespace vx {
 
-class PostScriptDevice final : public Device {
+class PostScriptDevice final : public DeviceWithState<PostScriptState> {
  public:
   // Segments are not clipped (the page clips), nothing is reported, and the
   // transform is taken in double.
@@ -25,16 +25,9 @@ class PostScriptDevice final : public Device {
   bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
-  // Closes both documents (what was written stays in their files) and
-  // forgets the working state and the pen; the printgraph's document is
+  // reset() closes both documents (what was written stays in their files)
+  // and forgets the working state and the pen; the printgraph's document is
   // written to again.
-  void reset() override { state_ = {}; }
-
-  // Also which of the two documents the routines write to.
-  constexpr PostScriptState& state() { return state_; }
-
- private:
-  PostScriptState state_;
 };
 
 Device& postscript_device();

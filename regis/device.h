@@ -8,7 +8,7 @@
 
 namespace vx {
 
-class RegisDevice final : public Device {
+class RegisDevice final : public DeviceWithState<TerminalState> {
  public:
   DevicePolicy policy() const override { return {true, true, Precision::Single}; }
   // The terminal addresses whole device units: points are rounded.
@@ -29,12 +29,6 @@ class RegisDevice final : public Device {
   bool newly_exposed() override;
   void dim() override;
   void undim() override;
-  void reset() override { state_ = {}; }
-
-  constexpr TerminalState& state() { return state_; }
-
- private:
-  TerminalState state_;
 };
 
 RegisDevice& regis_device();
