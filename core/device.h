@@ -41,10 +41,15 @@ struct ImageView {
 // result kept as float.
 enum class Precision { Single, Wide };
 
-// Where the devices' rules differ, the shared drawing algorithms ask.
+// Where the devices' rules differ, the shared drawing algorithms ask; every
+// one of them (graphics/draw.h) reads all three.
 struct DevicePolicy {
-  bool clips = true;    // segments are clipped against the clip rectangle
-  bool reports = true;  // count errors and points out of bounds are reported
+  // Lines and segments are clipped against the clip rectangle, and points
+  // and characters whose reference point leaves it are left out.
+  bool clips = true;
+  // Count errors and what is clipped or left out are reported.
+  bool reports = true;
+  // How points are taken to device units.
   Precision precision = Precision::Single;
 };
 
