@@ -55,7 +55,7 @@ void run_page(benchmark::State& state, Draw draw) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::remove(file.c_str());
-    if (vx::hplj_init(block.data(), vx::kBgrpSize) != 1) {
+    if (vx::hplj_init(block) != 1) {
       state.SkipWithError("cannot start the page");
       return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace vx {
 
@@ -42,10 +43,15 @@ struct ImageView {
 // result kept as float.
 enum class Precision { Single, Wide };
 
-// Where the devices' rules differ, the shared drawing algorithms ask.
+// Where the devices' rules differ, the shared drawing algorithms ask; every
+// one of them (graphics/draw.h) reads all three.
 struct DevicePolicy {
-  bool clips = true;    // segments are clipped against the clip rectangle
-  bool reports = true;  // count errors and points out of bounds are reported
+  // Lines and segments are clipped against the clip rectangle, and points
+  // and characters whose reference point leaves it are left out.
+  bool clips = true;
+  // Count errors and what is clipped or left out are reported.
+  bool reports = true;
+  // How points are taken to device units.
   Precision precision = Precision::Single;
 };
 
@@ -57,7 +63,9 @@ class Device {
   // Primitives, in device units.
   virtual void seek(DevicePoint p) = 0;
   virtual void line(DevicePoint p) = 0;
-  virtual void character(char c, float angle) = 0;
+  // Character c at the pen, turned by angle degrees.  By default nothing is
+  // drawn: a device whose characters are marked some other way keeps it.
+  virtual void character(char c, float angle);
   virtual void flush() = 0;
 
   // Requests, in user units.
@@ -66,16 +74,27 @@ class Device {
   virtual void points(const PathView& path) = 0;
   virtual void polygon(const PathView& path) = 0;
   virtual void text(const TextView& text) = 0;
-  virtual void image(const ImageView& image) = 0;
-  // mode 2: the record is being redrawn from the display list.
-  virtual void brush(BrushEntry& entry, int mode) = 0;
-  virtual void spin(SpinEntry& entry, int mode) = 0;
+  // By default an image draws nothing.
+  virtual void image(const ImageView& image);
+  // mode 2: the record is being redrawn from the display list.  By default
+  // the device cannot draw either display and says so, naming itself by
+  // medium(): "Cannot draw brushing display <medium>." as a status message
+  // and "cannot draw spinning display <medium> yet" on standard error.  A
+  // device with an empty medium() refuses both silently.
+  virtual void brush(BrushEntry& entry, int mode);
+  virtual void spin(SpinEntry& entry, int mode);
+  // Where the device draws, as the refusals above say it ("in PostScript").
+  virtual std::string_view medium() const { return {}; }
 
   // Recorded parameter changes: (index, value) pairs, n reals.
   virtual void change_parameters(std::span<const float> pairs, int n);
-  // A page begins with the recorded block bgrp(1..n); false when the device
-  // refuses the page (the replay then stops).  By default the block is loaded.
-  virtual bool begin_page(std::span<const float> block, int n);
+  // A page begins with the recorded block: bgrp(1..block.size()) are its
+  // values.  False when the device refuses the page (the replay then stops).
+  // By default the block is loaded.
+  virtual bool begin_page(std::span<const float> block);
+  // Back to the device's start-up state: what it has open is closed (what
+  // was written stays in its files) and what it remembers is forgotten.
+  virtual void reset() {}
   virtual void new_frame() {}
   virtual void wrap_up() {}
   // Closes and reports an output left incomplete when a replay into the
@@ -85,6 +104,18 @@ class Device {
   virtual bool newly_exposed() { return false; }
   virtual void dim() {}
   virtual void undim() {}
+};
+
+// A device that keeps everything it remembers in one struct of its own;
+// reset() assigns it a fresh one, which closes any file it holds.
+template <class State>
+class DeviceWithState : public Device {
+ public:
+  void reset() override { state_ = State{}; }
+  constexpr State& state() { return state_; }
+
+ private:
+  State state_;
 };
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 // A device that draws nothing: background mode, and the base of test
-// devices that watch a few of the members.
+// devices that watch a few of the members.  It names no medium, so it
+// refuses brushing and spinning silently.
 #pragma once
 
 #include "core/device.h"
@@ -11,16 +12,12 @@ class NullDevice : public Device {
   DevicePolicy policy() const override { return {}; }
   void seek(DevicePoint) override {}
   void line(DevicePoint) override {}
-  void character(char, float) override {}
   void flush() override {}
   void lines(const PathView&) override {}
   void segments(const SegmentsView&) override {}
   void points(const PathView&) override {}
   void polygon(const PathView&) override {}
   void text(const TextView&) override {}
-  void image(const ImageView&) override {}
-  void brush(BrushEntry&, int) override {}
-  void spin(SpinEntry&, int) override {}
 };
 
 Device& null_device();

@@ -52,7 +52,9 @@ bool replay_entry(Device& dev, DisplayEntry& entry) {
       } else {
         // The printer loads the snapshot itself as it begins the page; it
         // is given no more values than the entry holds.
-        return dev.begin_page(record.values, count_within(record.n, {record.values.size()}));
+        const std::span<const float> values(record.values);
+        return dev.begin_page(values.first(
+            static_cast<std::size_t>(count_within(record.n, {record.values.size()}))));
       }
     } else if constexpr (std::is_same_v<R, BrushEntry>) {
       if (kind == Replay::Print || refresh_state.redisplay_brush != 0) dev.brush(record, kReplayMode);

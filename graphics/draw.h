@@ -24,6 +24,8 @@ struct DeviceMap {
   DevicePoint operator()(float x, float y) const {
     return precision == Precision::Wide ? t.wide_point(x, y) : t.point(x, y);
   }
+  float x(float v) const { return precision == Precision::Wide ? t.wide_x(v) : t.x(v); }
+  float y(float v) const { return precision == Precision::Wide ? t.wide_y(v) : t.y(v); }
 };
 
 // One segment through the clipper, against the clip rectangle of the block.
@@ -34,7 +36,8 @@ struct ClippedSegment {
 ClippedSegment clip_segment(DevicePoint a, DevicePoint b);
 
 // A polyline: every segment transformed, clipped and drawn; a segment that
-// leaves the clip rectangle is reported (on a device that reports).
+// leaves the clip rectangle is reported (on a device that reports).  On a
+// device that does not clip, one move and a vector to every later point.
 // bgrp(6), bgrp(7) become the last point.  Dev is the device's own type, so
 // the calls of a final device are direct.
 template <class Dev>
@@ -50,6 +53,14 @@ void draw_polyline(Dev& dev, const PathView& path) {
   // Nothing in the loop changes the block's transform or clip rectangle.
   const DeviceMap device{.precision = policy.precision};
   DevicePoint b = device(x[0], y[0]);
+  if (!policy.clips) {
+    dev.seek(b);
+    for (int k = 1; k < n; ++k) dev.line(device(x[k], y[k]));
+    bgrp(bg_last_x) = x[n - 1];
+    bgrp(bg_last_y) = y[n - 1];
+    dev.flush();
+    return;
+  }
   // Segments whose ends are both well inside pass the clipper unchanged, so
   // they skip it; each end is tested once.
   const std::array<float, 2> xlim{bgrp(bg_clip_xmin), bgrp(bg_clip_xmax)};
@@ -129,16 +140,27 @@ void draw_segments(Dev& dev, const SegmentsView& s) {
 }
 
 // Points marked with the plotting character bgrp(15): a device character
-// centred on each point, a dot, or a plotting symbol (below 32).
+// centred on each point, a dot, or a plotting symbol (below 32).  As the
+// device's policy says, the points are taken to device units in its
+// precision, a character whose reference point leaves the clip rectangle is
+// left out (when it clips) and reported (when it reports); a count below 1
+// is reported too.
 void mark_points(Device& dev, const PathView& path);
 
-// A string placed character by character from its reference point.
+// A string placed character by character from its reference point, with
+// the same policy as mark_points: the first character left out is reported.
 void place_text(Device& dev, const TextView& text);
 
 // The plotting symbols' size when bgrp(128) does not set one, in character
 // heights, and in inches.
 inline constexpr float kSymbolHeights = 0.4f;
 inline float default_symbol_size() { return kSymbolHeights * bgrp(bg_char_height_in); }
+
+// Where the next string continues after a string of n characters set from
+// (x, y) with adjustment adj, one character advance (zcposz) past the centre
+// of its last character: bgrp(bg_text_end_x), bgrp(bg_text_end_y), in user
+// units, worked out in the given precision.
+void set_text_end(float x, float y, int n, float adj, Precision precision);
 
 // How a device draws the plotting symbols.
 struct SymbolStyle {

@@ -25,19 +25,21 @@ class SolidLineForDots {
   float saved_;
 };
 
-void mark_characters(Device& dev, std::span<const float> x, std::span<const float> y, int n,
-                     char c) {
+void mark_characters(Device& dev, const DevicePolicy& policy, std::span<const float> x,
+                     std::span<const float> y, int n, char c) {
   const bool dot = c == '.';
   // From the centre of the expanded, turned cell to the reference point.
   const DevicePoint o = dot ? DevicePoint{} : cell_reference_offset();
   const float dxo = o.x, dyo = o.y;
   const ReferenceBounds bounds = reference_bounds(dxo, dyo);
-  const Transform t = Transform::current().shifted(dxo, dyo);
+  const DeviceMap device{Transform::current().shifted(dxo, dyo), policy.precision};
   for (int k = 0; k < n; ++k) {
-    const DevicePoint p = t.point(x[k], y[k]);
-    if (!bounds.contain(rnd(p.x), rnd(p.y))) {
-      dev.flush();
-      zobdsz("Points", x[k], y[k]);
+    const DevicePoint p = device(x[k], y[k]);
+    if (policy.clips && !bounds.contain(rnd(p.x), rnd(p.y))) {
+      if (policy.reports) {
+        dev.flush();
+        zobdsz("Points", x[k], y[k]);
+      }
       continue;
     }
     dev.seek(p);
@@ -53,11 +55,12 @@ void mark_characters(Device& dev, std::span<const float> x, std::span<const floa
 }  // namespace
 
 void mark_points(Device& dev, const PathView& path) {
+  const DevicePolicy policy = dev.policy();
   const std::span<const float> x = path.x, y = path.y;
   const int n = count_within(path.n, {x.size(), y.size()});
   if (n < 1) {
     dev.flush();
-    zerrpz("zpntsz", "Number of points not positive");
+    if (policy.reports) zerrpz("zpntsz", "Number of points not positive");
     return;
   }
   const float p = bgrp(bg_plot_char);
@@ -68,9 +71,9 @@ void mark_points(Device& dev, const PathView& path) {
   const char c = static_cast<char>(trunc_to_int(p));
   if (c == '.') {
     const SolidLineForDots solid;
-    mark_characters(dev, x, y, n, c);
+    mark_characters(dev, policy, x, y, n, c);
   } else {
-    mark_characters(dev, x, y, n, c);
+    mark_characters(dev, policy, x, y, n, c);
   }
   dev.flush();
 }

@@ -51,7 +51,25 @@ void zcsizz() {
   bgrp(bg_char_fraction) = m / smaller(fig_w, fig_h);
 }
 
+void set_text_end(float x, float y, int n, float adj, Precision precision) {
+  float dx, dy, size, cx, cy;
+  int rot;
+  zcposz(dx, dy, size, cx, cy, rot);
+  if (precision == Precision::Wide) {
+    const double along = static_cast<double>(adj) * n * size - size / 2.0;
+    const double x1 = x - along * cx, y1 = y - along * cy;
+    bgrp(bg_text_end_x) = static_cast<float>(x1 + n * static_cast<double>(dx) - dx / 2.0);
+    bgrp(bg_text_end_y) = static_cast<float>(y1 + n * static_cast<double>(dy) - dy / 2.0);
+    return;
+  }
+  const float along = size * (adj * static_cast<float>(n) - 0.5f);
+  const float x1 = x - along * cx, y1 = y - along * cy;
+  bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
+  bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
+}
+
 void place_text(Device& dev, const TextView& t) {
+  const DevicePolicy policy = dev.policy();
   const float x = t.x, y = t.y, adj = t.adj;
   const char* text = t.text;
   const int n = t.n;
@@ -61,7 +79,7 @@ void place_text(Device& dev, const TextView& t) {
 
   if (n < 1) {
     dev.flush();
-    zerrpz("ztextz", "Number of characters not positive");
+    if (policy.reports) zerrpz("ztextz", "Number of characters not positive");
     return;
   }
 
@@ -73,14 +91,13 @@ void place_text(Device& dev, const TextView& t) {
   const float along = size * (adj * static_cast<float>(n) - 0.5f);
   const float x1 = x - along * cx;
   float y1 = y - along * cy;
-  bgrp(bg_text_end_x) = x1 + static_cast<float>(n) * dx - 0.5f * dx;
-  bgrp(bg_text_end_y) = y1 + static_cast<float>(n) * dy - 0.5f * dy;
+  set_text_end(x, y, n, adj, policy.precision);
 
   const float e = bgrp(bg_cex);
   const DevicePoint o = cell_reference_offset();
   const float dxo = o.x, dyo = o.y;
 
-  const Transform map = Transform::current();
+  const DeviceMap map{.precision = policy.precision};
   const float ref_x = map.x(x1) - dxo;
   float ref_y = map.y(y1) - dyo;
   const float ddx = dx * bgrp(bg_x_scale);
@@ -99,10 +116,10 @@ void place_text(Device& dev, const TextView& t) {
   for (int k = 0; k < n; ++k) {
     const float step = static_cast<float>(k);
     const DevicePoint p{ref_x + step * ddx, ref_y + step * ddy};
-    if (bounds.contain(rnd(p.x), rnd(p.y))) {
+    if (!policy.clips || bounds.contain(rnd(p.x), rnd(p.y))) {
       dev.seek(p);
       dev.character(text[k], bgrp(bg_char_angle));
-    } else if (!reported) {
+    } else if (!reported && policy.reports) {
       reported = true;
       dev.flush();
       ztobdz(text, n, x1 + step * bgrp(bg_char_box_x), y1 + step * bgrp(bg_char_box_y));

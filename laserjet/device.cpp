@@ -11,6 +11,8 @@ namespace {
 LaserJetDevice the_page;
 }  // namespace
 
+constinit LaserJetState& lj = the_page.state();
+
 Device& laserjet_device() { return the_page; }
 
 void LaserJetDevice::seek(DevicePoint p) { hplj_zseekz(p.x, p.y); }
@@ -25,11 +27,8 @@ void LaserJetDevice::polygon(const PathView& path) { hplj_zpolyz(path.x, path.y,
 void LaserJetDevice::text(const TextView& t) { hplj_ztextz(t.x, t.y, t.text, t.n, t.adj); }
 void LaserJetDevice::image(const ImageView& image) { hplj_zimagz(image); }
 
-void LaserJetDevice::brush(BrushEntry&, int) { hplj_zbrshz(); }
-void LaserJetDevice::spin(SpinEntry&, int) { hplj_zspinz(); }
-
-bool LaserJetDevice::begin_page(std::span<const float> block, int n) {
-  return hplj_init(block.data(), n) != 0;
+bool LaserJetDevice::begin_page(std::span<const float> block) {
+  return hplj_init(block) != 0;
 }
 
 void LaserJetDevice::abandon() { hplj_abandon(); }

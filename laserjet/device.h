@@ -2,10 +2,11 @@
 #pragma once
 
 #include "core/device.h"
+#include "laserjet/page.h"
 
 namespace vx {
 
-class LaserJetDevice final : public Device {
+class LaserJetDevice final : public DeviceWithState<LaserJetState> {
  public:
   // Segments are clipped, nothing is reported, and the transform is taken
   // in double.
@@ -20,11 +21,13 @@ class LaserJetDevice final : public Device {
   void polygon(const PathView& path) override;
   void text(const TextView& t) override;
   void image(const ImageView& image) override;
-  void brush(BrushEntry& entry, int mode) override;
-  void spin(SpinEntry& entry, int mode) override;
-  bool begin_page(std::span<const float> block, int n) override;
+  std::string_view medium() const override { return "on the LaserJet"; }
+  bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
+  // reset() closes the PCL output (what was written stays in the file),
+  // releases the page bitmap and returns every setting to its start-up
+  // value.
 };
 
 Device& laserjet_device();

@@ -86,8 +86,8 @@ void lj_drop_page() {
   lj.job_open = false;
 }
 
-int hplj_init(const float* params, int n) {
-  if (params != nullptr) load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
+int hplj_init(std::span<const float> block) {
+  load_block(block, static_cast<int>(block.size()));
 
   // A page set up and never wrapped up is dropped.
   if (lj.job_open) lj_drop_page();
@@ -252,8 +252,5 @@ void hplj_zwrapz() {
 
 void hplj_zflshz() { lj.out.flush(); }
 
-void hplj_zbrshz() { dmstat("Cannot draw brushing display on the LaserJet."); }
-
-void hplj_zspinz() { write_stderr("cannot draw spinning display on the LaserJet yet\n"); }
 
 }  // namespace vx

@@ -14,8 +14,6 @@
 
 namespace vx {
 
-LaserJetState lj;
-
 namespace {
 
 // Dot coordinates are kept well inside the int range so that the line walk

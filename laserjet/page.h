@@ -73,7 +73,8 @@ struct PolygonFill {
   PolygonFill() { table.fill(-1); }
 };
 
-// Everything the LaserJet back-end remembers, for the process.
+// Everything the LaserJet back-end remembers.  The LaserJet device owns it
+// (laserjet/device.h); lj is the device's member.
 struct LaserJetState {
   // Page.
   PageGeometry geom;
@@ -121,7 +122,7 @@ struct LaserJetState {
   PolygonFill fill;
 };
 
-extern LaserJetState lj;
+extern LaserJetState& lj;
 
 // Fit the figure, size and allocate the bitmap for the current printer
 // settings (resolution, orientation and paper already resolved in lj).

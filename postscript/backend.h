@@ -24,8 +24,8 @@ struct PageDefinitions {
   bool operator==(const PageDefinitions&) const = default;
 };
 
-// One output document.  The two process-wide instances are master and pgraph;
-// the printgraph flag of the printer parameters selects between them.
+// One output document.  The device holds two, master and pgraph, and
+// chooses which one its routines write to.
 struct PsContext {
   OutputFile stream;  // closed when no document is open
   int started = 0;
@@ -66,24 +66,33 @@ struct PsBackend {
   std::array<float, kBgrpSize> current_am{};  // parameters as last written
 };
 
+// The document the back-end's routines write to.
+enum class PsDocument { Printgraph, PlotFile };
+
 // Everything the PostScript back-end keeps: the two documents (the plot file
-// and the printgraph file) and the state the two share.
+// and the printgraph file), the one being written, and the state the two
+// share.  The PostScript device owns it (postscript/device.h); the names
+// below are the device's members.
 struct PostScriptState {
   PsContext master;
   PsContext pgraph;
   PsBackend ps;
+  PsDocument document = PsDocument::Printgraph;
 };
-extern PostScriptState postscript_state;
-inline constexpr PsContext& master = postscript_state.master;
-inline constexpr PsContext& pgraph = postscript_state.pgraph;
-inline constexpr PsBackend& ps = postscript_state.ps;
+extern PostScriptState& postscript_state;
+extern PsContext& master;
+extern PsContext& pgraph;
+extern PsBackend& ps;
 
 // The parameters as last written into the document, 1-based like bgrp.
 inline float& current_am(int i) { return ps.current_am[static_cast<std::size_t>(i - 1)]; }
 
-// The document requests write to: the printgraph's while a printgraph
-// runs, else the plot file's.  Every routine works on it directly.
-PsContext& ps_context();
+// The document requests write to, as the device has chosen it: the
+// printgraph's unless the plot file's was chosen.  Every routine works on it
+// directly.
+inline PsContext& ps_context() {
+  return postscript_state.document == PsDocument::PlotFile ? master : pgraph;
+}
 // Its stream (a closed stream swallows writes).
 inline OutputFile& ps_out() { return ps_context().stream; }
 
@@ -110,7 +119,8 @@ std::array<int, 4> ps_bounding_box();
 RasterPoint ps_raster_of(float xd, float yd);
 int ps_to_raster(float xd, float yd, int force);
 void ps_rel_step();
-// The pen's move and line on a page already begun (within one request).
+// The pen's move and line on the page as it stands: they write path steps
+// and nothing else (ps_zseekz and ps_zlinez begin the page first).
 void ps_pen_move(float x, float y);
 void ps_pen_line(float x, float y);
 void ps_zseekz(float x, float y);
@@ -118,6 +128,5 @@ void ps_zlinez(float x, float y);
 void ps_path(std::span<const float> x, std::span<const float> y, int n, const char* end_op,
              const char* rect_op, int polygon);
 void psmark(std::span<const float> x, std::span<const float> y, int n, int s);
-void next_character_position(double x, double y, int n, double adj);
 
 }  // namespace vx

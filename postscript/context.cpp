@@ -1,12 +1,7 @@
-// The two output contexts, the back-end's working state and the pen.
+// The pen.
 #include "postscript/backend.h"
-#include "printer/params.h"
 
 namespace vx {
-
-PostScriptState postscript_state;
-
-PsContext& ps_context() { return g_printer->do_printgraph != 0 ? pgraph : master; }
 
 void ps_reset_pen() {
   ps.pen.count = 0;

@@ -10,14 +10,29 @@ namespace {
 PostScriptDevice the_document;
 }  // namespace
 
+constinit PostScriptState& postscript_state = the_document.state();
+constinit PsContext& master = the_document.state().master;
+constinit PsContext& pgraph = the_document.state().pgraph;
+constinit PsBackend& ps = the_document.state().ps;
+
 Device& postscript_device() { return the_document; }
 
-void PostScriptDevice::seek(DevicePoint p) { ps_pen_move(p.x, p.y); }
-void PostScriptDevice::line(DevicePoint p) { ps_pen_line(p.x, p.y); }
+// The pen draws on the current page, which it begins when none is begun yet;
+// changed parameters reach the page when a request begins it
+// (ps_begin_page), not at every step of the pen.
+void PostScriptDevice::seek(DevicePoint p) {
+  if (ps_context().page_pending) ps_begin_page();
+  ps_pen_move(p.x, p.y);
+}
+void PostScriptDevice::line(DevicePoint p) {
+  if (ps_context().page_pending) ps_begin_page();
+  ps_pen_line(p.x, p.y);
+}
 void PostScriptDevice::flush() { ps_zflshz(); }
 
 void PostScriptDevice::lines(const PathView& path) { ps_zlinsz(path.x, path.y, path.n); }
-// Segments begin the page once; the pen then moves and draws on it.
+// Segments begin the page, with the parameters changed since the last
+// request, even when none is drawn.
 void PostScriptDevice::segments(const SegmentsView& s) {
   ps_begin_page();
   draw_segments(*this, s);
@@ -34,11 +49,8 @@ void PostScriptDevice::image(const ImageView& m) {
   ps_zimagz(m.x, m.y, m.z, m.nx, m.ny, m.nz, zlow, zhigh, m.missing);
 }
 
-void PostScriptDevice::brush(BrushEntry&, int) { ps_zbrshz(); }
-void PostScriptDevice::spin(SpinEntry&, int) { ps_zspinz(); }
-
-bool PostScriptDevice::begin_page(std::span<const float> block, int n) {
-  return ps_init(block.data(), n) != 0;
+bool PostScriptDevice::begin_page(std::span<const float> block) {
+  return ps_init(block) != 0;
 }
 
 void PostScriptDevice::abandon() { ps_abandon(); }

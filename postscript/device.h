@@ -2,18 +2,17 @@
 #pragma once
 
 #include "core/device.h"
+#include "postscript/backend.h"
 
 namespace vx {
 
-class PostScriptDevice final : public Device {
+class PostScriptDevice final : public DeviceWithState<PostScriptState> {
  public:
   // Segments are not clipped (the page clips), nothing is reported, and the
   // transform is taken in double.
   DevicePolicy policy() const override { return {false, false, Precision::Wide}; }
-  // The pen on a page the calling request has begun.
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
-  void character(char, float) override {}  // characters are marked by the prolog
   void flush() override;
   void lines(const PathView& path) override;
   void segments(const SegmentsView& s) override;
@@ -21,11 +20,14 @@ class PostScriptDevice final : public Device {
   void polygon(const PathView& path) override;
   void text(const TextView& t) override;
   void image(const ImageView& image) override;
-  void brush(BrushEntry& entry, int mode) override;
-  void spin(SpinEntry& entry, int mode) override;
-  bool begin_page(std::span<const float> block, int n) override;
+  // Characters are marked by the prolog: character() keeps the default.
+  std::string_view medium() const override { return "in PostScript"; }
+  bool begin_page(std::span<const float> block) override;
   void wrap_up() override;
   void abandon() override;
+  // reset() closes both documents (what was written stays in their files)
+  // and forgets the working state and the pen; the printgraph's document is
+  // written to again.
 };
 
 Device& postscript_device();

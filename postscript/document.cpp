@@ -142,7 +142,7 @@ void ps_fit_page(int landscape, float& w, float& h) {
   h /= 72.0f;
 }
 
-int ps_init(const float* params, int n) {
+int ps_init(std::span<const float> block) {
   PsContext& doc = ps_context();
   CurrentPrinterParameters& p = *g_printer;
   ps.region = ps_par.region;
@@ -153,7 +153,7 @@ int ps_init(const float* params, int n) {
                  static_cast<double>(r[3])));
     return 0;
   }
-  load_block({params, static_cast<std::size_t>(count_within(n, {kBgrpSize}))}, n);
+  load_block(block, static_cast<int>(block.size()));
   fill_printer_defaults();
 
   ps.fig_xminD = bgrp(bg_dev_xmin);

@@ -5,13 +5,11 @@
 
 namespace vx {
 
-int ps_init(const float* params, int n);
+int ps_init(std::span<const float> block);
 void ps_zlinsz(std::span<const float> x, std::span<const float> y, int n);
 void ps_zpolyz(std::span<const float> x, std::span<const float> y, int n);
 void ps_zpntsz(std::span<const float> x, std::span<const float> y, int n);
 void ps_ztextz(float x, float y, const char* text, int n, float adj);
-void ps_zbrshz();
-void ps_zspinz();
 // zlo and zhi are corrected in place (exchanged, widened when equal).
 void ps_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                int nx, int ny, int nz, float& zlo, float& zhi, float na);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vx {
 
@@ -33,6 +34,16 @@ class OutputFile {
   ~OutputFile() { close(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  // A moved-from file is closed; assigning closes this file first (what was
+  // written stays in it) and takes the other's descriptor, name and buffer.
+  OutputFile(OutputFile&& other) noexcept { take(other); }
+  OutputFile& operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      take(other);
+    }
+    return *this;
+  }
 
   // Opens path; false (and errno set) when it cannot be opened.
   bool open(const std::string& path, OpenHow how);
@@ -67,6 +78,12 @@ class OutputFile {
 
  private:
   void write_out();
+  void take(OutputFile& other) noexcept {
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    buffer_ = std::move(other.buffer_);
+    error_ = std::exchange(other.error_, 0);
+  }
 
   int fd_ = -1;
   std::string name_;

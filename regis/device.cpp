@@ -9,6 +9,9 @@ namespace {
 RegisDevice the_terminal;
 }  // namespace
 
+constinit TerminalState& terminal_state = the_terminal.state();
+constinit Vt125Common& vt125com = the_terminal.state().vt125com;
+
 RegisDevice& regis_device() { return the_terminal; }
 
 void RegisDevice::lines(const PathView& path) { draw_polyline(*this, path); }

@@ -8,7 +8,7 @@
 
 namespace vx {
 
-class RegisDevice final : public Device {
+class RegisDevice final : public DeviceWithState<TerminalState> {
  public:
   DevicePolicy policy() const override { return {true, true, Precision::Single}; }
   // The terminal addresses whole device units: points are rounded.

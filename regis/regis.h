@@ -24,14 +24,15 @@ struct InputState {
   bool nowait_warning = true;
 };
 
-// Everything the terminal back-end remembers between requests.
+// Everything the terminal back-end remembers between requests.  The terminal
+// device owns it (regis/device.h); the names below are the device's members.
 struct TerminalState {
   Vt125Common vt125com;
   RegisPen pen;
   InputState input;
 };
-extern TerminalState terminal_state;
-inline constexpr Vt125Common& vt125com = terminal_state.vt125com;
+extern TerminalState& terminal_state;
+extern Vt125Common& vt125com;
 
 void zparmz(std::span<const float> p, int n);
 // Device initialisation: the terminal's set-up, then the library defaults.

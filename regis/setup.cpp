@@ -10,8 +10,6 @@
 
 namespace vx {
 
-TerminalState terminal_state;
-
 namespace {
 
 // Element 1 is set by every device initialisation; the driver never reads it.

@@ -65,9 +65,9 @@ class RecordingPrinter final : public RecordingDevice {
     amdiff(pairs, n);
     note("amdiff");
   }
-  bool begin_page(std::span<const float> block, int n) override {
-    for (int i = 0; i < n; ++i) g_bgrp[static_cast<std::size_t>(i)] = block[static_cast<std::size_t>(i)];
-    note("init" + std::to_string(n));
+  bool begin_page(std::span<const float> block) override {
+    std::copy(block.begin(), block.end(), g_bgrp.begin());
+    note("init" + std::to_string(block.size()));
     return trace.init_result != 0;
   }
 };

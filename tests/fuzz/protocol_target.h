@@ -46,15 +46,15 @@
 #include "core/diag.h"
 #include "core/interrupt.h"
 #include "core/pipe.h"
+#include "core/registry.h"
 #include "core/saved_params.h"
 #include "defer/defer.h"
 #include "dpylist/list.h"
 #include "dpylist/recorders.h"
 #include "dpylist/replay.h"
-#include "laserjet/discard.h"
-#include "postscript/discard.h"
 #include "printer/params.h"
 #include "printer/printer.h"
+#include "regis/device.h"
 #include "regis/regis.h"
 #include "runtime/encode.h"
 #include "runtime/fileio.h"
@@ -253,14 +253,14 @@ inline void reset_driver() {
   if (vx::cdefer.dfunit > 0) vx::wclosz();
   vx::cdefer = vx::DeferState{};
   vx::delete_displaylist(vx::set_displaylist(nullptr));
-  vx::ps_discard_documents();
-  vx::hplj_discard_job();
+  for (const vx::Backend& b : vx::installed_backends())
+    if (b.device != nullptr) b.device().reset();
   vx::restore_pparms();
   *vx::g_printer = vx::CurrentPrinterParameters{};
   vx::reset_ps_par();
   vx::g_bgrp.fill(0.0f);
   vx::saved_params.fill(0.0f);
-  vx::terminal_state = vx::TerminalState{};
+  vx::regis_device().reset();
   vx::refresh_state = vx::RefreshState{};
   vx::decbfl = vx::DecodeState{};
   vx::release_string_store();

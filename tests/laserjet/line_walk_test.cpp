@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "laserjet/discard.h"
+#include "laserjet/device.h"
 #include "laserjet/page.h"
 #include "laserjet/raster.h"
 
@@ -57,7 +57,7 @@ void reference_line(int x0, int y0, int x1, int y1) {
 }
 
 void small_page(bool landscape, int line_type, float colour) {
-  vx::hplj_discard_job();
+  vx::laserjet_device().reset();
   lj.rows = 40;
   lj.bytes_per_row = 6;
   lj.landscape = landscape;
@@ -93,7 +93,7 @@ TEST(LaserJetLineWalk, SameDotsAndDashesAsAWalkOfEveryStep) {
     ASSERT_EQ(lj.bitmap, expected) << x0 << "," << y0 << " " << x1 << "," << y1 << " round " << round;
     ASSERT_EQ(lj.dash_pos, expected_dash) << "round " << round;
   }
-  vx::hplj_discard_job();
+  vx::laserjet_device().reset();
 }
 
 // A line from the far end of the int range crosses the page in as many steps
@@ -104,7 +104,7 @@ TEST(LaserJetLineWalk, FarEndpointsDrawTheCrossingOnly) {
   vx::lj_draw_line(10, -2147483647, 10, 2147483647);
   for (int x = 0; x < 48; ++x) EXPECT_TRUE(vx::lj_dot(x, 20)) << x;
   for (int y = 0; y <= 40; ++y) EXPECT_TRUE(vx::lj_dot(10, y)) << y;
-  vx::hplj_discard_job();
+  vx::laserjet_device().reset();
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ class LaserJetPage : public ::testing::Test {
     vx::g_printer->rasters = rasters;
     vx::g_printer->landscape = landscape ? 1 : 0;
     const auto b = block(rasters, landscape);
-    ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+    ASSERT_EQ(vx::hplj_init(b), 1);
   }
 
   // Wrap the page up and read the file back.

@@ -10,6 +10,7 @@
 
 #include "laserjet/device.h"
 #include "lj_fixture.h"
+#include "records/entries.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(LaserJetJob, FitKeepsTheFigureProportionsWithoutEnlarging) {
   auto b = block(75, false);
   b[vx::bg_dev_xmax - 1] = 799;
   b[vx::bg_dev_ymax - 1] = 439;
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::lj.plot_width, 599);
   EXPECT_EQ(vx::lj.plot_height, 329);
   EXPECT_FLOAT_EQ(vx::lj.char_height, 11.25f);
@@ -105,7 +106,7 @@ TEST_F(LaserJetJob, UnsetSettingsGetTheirDefaults) {
   ::unsetenv("VX_LASERJET_DPI");
   ::unsetenv("VX_PRINTGRAPH_ONEFILE");
   const auto b = block(75, true);
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::g_printer->landscape, 1);
   EXPECT_EQ(vx::g_printer->rasters, 75);
   EXPECT_EQ(vx::g_printer->onefile, 0);
@@ -113,7 +114,7 @@ TEST_F(LaserJetJob, UnsetSettingsGetTheirDefaults) {
   EXPECT_EQ(vx::g_printer->font, 4);
   EXPECT_TRUE(vx::lj.landscape);
   vx::g_printer->rasters = 200;
-  ASSERT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 1);
+  ASSERT_EQ(vx::hplj_init(b), 1);
   EXPECT_EQ(vx::lj.rasters, 150);
 }
 
@@ -299,7 +300,7 @@ TEST_F(LaserJetJob, UnopenableFileStopsTheReplay) {
   vx::g_printer->file = name;
   testing::internal::CaptureStderr();
   const auto b = block(75, false);
-  EXPECT_EQ(vx::hplj_init(b.data(), vx::kBgrpSize), 0);
+  EXPECT_EQ(vx::hplj_init(b), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Cannot open file '" + name + "' in current directory. Will try to open a file in /tmp.\n" +
                 "Cannot open file '/tmp/" + name + "'.\n");
@@ -338,6 +339,24 @@ TEST_F(LaserJetJob, WithoutPrintingTheFileIsReported) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Generated output file \"" + path() + "\".\n");
 }
 
+// A reset closes the job's file and the page, and the next job starts as the
+// first did.
+TEST_F(LaserJetJob, ResetDropsTheJobAndItsPage) {
+  start(75, false);
+  ASSERT_TRUE(vx::lj.job_open);
+  ASSERT_FALSE(vx::lj.bitmap.empty());
+  ASSERT_TRUE(vx::lj.out.is_open());
+  vx::lj.sequence = 7;
+  vx::laserjet_device().reset();
+  EXPECT_FALSE(vx::lj.job_open);
+  EXPECT_TRUE(vx::lj.bitmap.empty());
+  EXPECT_FALSE(vx::lj.out.is_open());
+  EXPECT_EQ(vx::lj.sequence, 0);
+  EXPECT_TRUE(vx::lj.file_name.empty());
+  start(75, false);
+  EXPECT_TRUE(vx::lj.job_open);
+}
+
 TEST_F(LaserJetJob, ParameterChangesAndUnsupportedDisplays) {
   start(75, false);
   const float pairs[] = {8.9f, 2.0f, 15.0f, 1.0f, 15.0f, 46.0f, 0.0f, 5.0f};
@@ -345,8 +364,10 @@ TEST_F(LaserJetJob, ParameterChangesAndUnsupportedDisplays) {
   EXPECT_EQ(vx::bgrp(vx::bg_line_type), 2.0f);
   EXPECT_EQ(vx::bgrp(vx::bg_plot_char), 46.0f);
   testing::internal::CaptureStderr();
-  vx::hplj_zbrshz();
-  vx::hplj_zspinz();
+  vx::BrushEntry brush;
+  vx::SpinEntry spin;
+  vx::laserjet_device().brush(brush, 2);
+  vx::laserjet_device().spin(spin, 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Cannot draw brushing display on the LaserJet.\n"
             "cannot draw spinning display on the LaserJet yet\n");

@@ -5,6 +5,7 @@
 
 #include "postscript/device.h"
 #include "postscript/ps_fixture.h"
+#include "records/entries.h"
 
 namespace {
 
@@ -197,9 +198,40 @@ TEST_F(PsDrawing, ParameterChangesReachTheDocumentAtTheNextDrawing) {
   EXPECT_EQ(since_mark(), "0 0 m\nE\n0.25 1 0 1 So\n0 0 M\n5 x\n");
 }
 
+// The pen needs no request to have begun the page: on a page still pending
+// its first step begins it, and the next steps only draw.
+TEST_F(PsTest, ThePenBeginsAPendingPage) {
+  ASSERT_EQ(frame(), 1);
+  mark();
+  vx::postscript_device().seek({10, 10});
+  vx::postscript_device().line({20, 10});
+  const std::string page = since_mark();
+  EXPECT_TRUE(page.starts_with("\n%%Page: 1 1\n")) << page;
+  EXPECT_TRUE(page.ends_with("\n10 10 m\n10 x\n")) << page;
+  EXPECT_EQ(page.find("%%Page:", 2), std::string::npos);
+}
+
+// A reset closes both documents, keeping what was written, and forgets the
+// pen and the choice of document.
+TEST_F(PsDrawing, ResetClosesTheDocumentsAndForgetsTheRest) {
+  polyline({0, 1}, {0, 0});
+  const std::string name = vx::pgraph.file_name;
+  vx::postscript_state.document = vx::PsDocument::PlotFile;
+  vx::postscript_device().reset();
+  EXPECT_FALSE(vx::pgraph.stream.is_open());
+  EXPECT_EQ(vx::pgraph.page_count, 0);
+  EXPECT_TRUE(vx::pgraph.file_name.empty());
+  EXPECT_EQ(vx::postscript_state.document, vx::PsDocument::Printgraph);
+  EXPECT_EQ(vx::ps.pen.lost, 1);
+  EXPECT_EQ(vx::ps.current_am[vx::bg_line_type - 1], 0.0f);
+  EXPECT_NE(vxtest::read_file(name).find("B\n0 0 m\n1 x\nE\n"), std::string::npos);
+}
+
 TEST_F(PsDrawing, BrushAndSpinOnlyReport) {
-  vx::ps_zbrshz();
-  vx::ps_zspinz();
+  vx::BrushEntry brush;
+  vx::SpinEntry spin;
+  vx::postscript_device().brush(brush, 2);
+  vx::postscript_device().spin(spin, 2);
   EXPECT_EQ(since_mark(), "");
   EXPECT_EQ(messages(), "Cannot draw brushing display in PostScript.\n"
                         "cannot draw spinning display in PostScript yet\n");
@@ -207,14 +239,14 @@ TEST_F(PsDrawing, BrushAndSpinOnlyReport) {
 
 TEST_F(PsDrawing, TheTwoContextsKeepSeparateDocuments) {
   polyline({0, 1}, {0, 0});
-  vx::g_printer->do_printgraph = 0;  // master
+  vx::postscript_state.document = vx::PsDocument::PlotFile;
   vx::g_printer->file = path("master.ps");
   ASSERT_EQ(frame(), 1);
   polyline({0, 0}, {0, 2});
   const std::string master_doc = finish();
   EXPECT_NE(master_doc.find("\n%%Page: 1 1\n"), std::string::npos);
   EXPECT_NE(master_doc.find("B\n0 0 m\n2 y\nE\nZ\n%%Trailer"), std::string::npos);
-  vx::g_printer->do_printgraph = 1;
+  vx::postscript_state.document = vx::PsDocument::Printgraph;
   polyline({0, 3}, {0, 0});
   const std::string doc = finish();
   EXPECT_NE(doc.find("B\n0 0 m\n1 x\nE\nB\n0 0 m\n3 x\nE\nZ\n%%Trailer"), std::string::npos);

@@ -11,21 +11,14 @@
 
 #include "core/bgrp.h"
 #include "postscript/backend.h"
+#include "postscript/device.h"
 #include "postscript/postscript.h"
 #include "printer/params.h"
 #include "support/driver_fixture.h"
 
 namespace vxtest {
 
-inline void reset_context(vx::PsContext& c) {
-  c.stream.close();
-  c.started = 0;
-  c.page_count = 0;
-  c.page_pending = 0;
-  c.file_name.clear();
-  c.replacement.clear();
-  c.defined = {};
-}
+inline void reset_context(vx::PsContext& c) { c = vx::PsContext{}; }
 
 class PsTest : public ::testing::Test {
  protected:
@@ -35,9 +28,7 @@ class PsTest : public ::testing::Test {
     old_cwd_ = cwd;
     dir_ = scratch_dir();
     ASSERT_EQ(::chdir(dir_.c_str()), 0);
-    reset_context(vx::master);
-    reset_context(vx::pgraph);
-    vx::ps = vx::PsBackend{};
+    vx::postscript_device().reset();
     *vx::g_printer = vx::CurrentPrinterParameters{};
     vx::reset_ps_par();
     vx::ps_par.region = {0, 0, 612, 792};
@@ -75,8 +66,7 @@ class PsTest : public ::testing::Test {
 
   void TearDown() override {
     if (capturing_) ::testing::internal::GetCapturedStderr();
-    reset_context(vx::master);
-    reset_context(vx::pgraph);
+    vx::postscript_device().reset();
     ASSERT_EQ(::chdir(old_cwd_.c_str()), 0);
     std::string rm = "rm -rf '" + dir_ + "'";
     if (std::system(rm.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
@@ -85,7 +75,7 @@ class PsTest : public ::testing::Test {
   // Begin a frame with the current block as its snapshot.
   int frame() {
     const std::array<float, vx::kBgrpSize> snapshot = vx::g_bgrp;
-    return vx::ps_init(snapshot.data(), vx::kBgrpSize);
+    return vx::ps_init(snapshot);
   }
 
   // Everything written to the document so far (an appended document is
