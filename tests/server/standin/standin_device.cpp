@@ -91,9 +91,9 @@ class StandInDevice final : public Device {
     Device::change_parameters(pairs, n);
     note("parameters" + pairs_of(pairs, n) + " line type " + number(bgrp(bg_line_type)));
   }
-  bool begin_page(std::span<const float> block, int n) override {
-    const bool begun = Device::begin_page(block, n);
-    note("page " + std::to_string(n) + " line type " + number(bgrp(bg_line_type)));
+  bool begin_page(std::span<const float> block) override {
+    const bool begun = Device::begin_page(block);
+    note("page " + std::to_string(block.size()) + " line type " + number(bgrp(bg_line_type)));
     return begun;
   }
   void wrap_up() override {
