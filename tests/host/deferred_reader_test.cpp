@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/deferred_reader.h"
+#include "host/formats/deferred_reader.h"
 
 namespace {
 

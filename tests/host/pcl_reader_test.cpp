@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/pcl_reader.h"
+#include "host/formats/pcl_reader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <png.h>
 #endif
 
-#include "host/preview_pcl.h"
-#include "host/png_writer.h"
+#include "host/formats/preview_pcl.h"
+#include "host/formats/png_writer.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "host/client.h"
-#include "host/pcl_reader.h"
-#include "host/play.h"
+#include "host/client/client.h"
+#include "host/formats/pcl_reader.h"
+#include "host/cli/play.h"
 #include "support/driver_fixture.h"
 
 namespace {

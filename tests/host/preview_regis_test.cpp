@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/client.h"
-#include "host/preview_regis.h"
+#include "host/client/client.h"
+#include "host/screen/preview_regis.h"
 #include "support/driver_fixture.h"
 
 namespace {

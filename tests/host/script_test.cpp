@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "host/script.h"
+#include "host/cli/script.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/preview_regis.h"
-#include "host/sixel.h"
+#include "host/screen/preview_regis.h"
+#include "host/formats/sixel.h"
 
 namespace {
 

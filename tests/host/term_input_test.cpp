@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/term_input.h"
+#include "host/cli/term_input.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/preview_regis.h"
-#include "host/sixel.h"
+#include "host/screen/preview_regis.h"
+#include "host/formats/sixel.h"
 #include "support/driver_fixture.h"
 #include "support/pty_user.h"
 
