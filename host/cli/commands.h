@@ -20,6 +20,10 @@ inline int show_help(const char* usage) {
   std::fputs(usage, stdout);
   return 0;
 }
+inline int usage_error(const char* usage) {
+  std::fputs(usage, stderr);
+  return 2;
+}
 
 int cmd_run(const Args& args);      // vxhost run SCRIPT
 int cmd_play(const Args& args);     // vxhost play FILE [options]

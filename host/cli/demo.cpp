@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/client/client.h"
 #include "host/cli/commands.h"
 #include "host/cli/demo.h"
+#include "host/cli/play.h"
 #include "host/cli/postscript_settings.h"
 
 namespace vxhost {
@@ -106,17 +108,6 @@ void draw_demo_plot(Driver& d, const Block& block) {
 
 namespace {
 
-// The 13-word option string: landscape onefile print rasters maximize unused
-// width height method command file template paper.
-std::string printgraph_options(const std::string& method, const std::string& file) {
-  std::string options = "-1 -1 0 -1 -1 0 0 0 ";
-  options += method;
-  options += " '' '";
-  options += file;
-  options += "' '' ''";
-  return options;
-}
-
 bool have_program(const char* name) {
   const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
@@ -148,10 +139,7 @@ constexpr const char* demo_usage =
 
 int cmd_demo(const Args& args) {
   if (help_asked(args)) return show_help(demo_usage);
-  if (args.size() > 1) {
-    std::fputs(demo_usage, stderr);
-    return 2;
-  }
+  if (args.size() > 1) return usage_error(demo_usage);
   const std::string out = args.empty() ? "out" : args[0];
   if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
     std::cerr << "vxhost: cannot make the folder " << out << ": " << std::strerror(errno) << "\n";
@@ -161,6 +149,21 @@ int cmd_demo(const Args& args) {
   const std::string dgf = out + "/plot.dgf";
   const std::string ps = out + "/plot.ps";
   const std::string lj = out + "/plot.lj";
+  // Printgraphs by each method into its file, with the driver's own
+  // settings for the rest.
+  PrintgraphChoice to_ps, to_lj;
+  to_ps.method = "postscript";
+  to_ps.file = ps;
+  to_lj.method = "laserjet";
+  to_lj.file = lj;
+  std::string ps_options, lj_options;
+  try {
+    ps_options = printgraph_options(to_ps);
+    lj_options = printgraph_options(to_lj);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "vxhost: " << e.what() << "\n";
+    return 2;
+  }
   ::unlink(dgf.c_str());
   ::unlink(ps.c_str());
   ::unlink(lj.c_str());
@@ -178,8 +181,8 @@ int cmd_demo(const Args& args) {
     d.redraw();
     std::string error;
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
-    d.printgraph(printgraph_options("postscript", ps));
-    d.printgraph(printgraph_options("laserjet", lj));
+    d.printgraph(ps_options);
+    d.printgraph(lj_options);
     d.eject();
     d.wrap();
     d.close_requests();

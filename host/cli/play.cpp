@@ -258,10 +258,7 @@ int cmd_play(const Args& args) {
   bool verbose = false;
   std::string path;
   if (help_asked(args)) return show_help(play_usage);
-  auto usage = [] {
-    std::fputs(play_usage, stderr);
-    return 2;
-  };
+  auto usage = [] { return usage_error(play_usage); };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();

@@ -21,8 +21,7 @@ constexpr const char* preview_usage =
 int cmd_preview(const Args& args) {
   if (help_asked(args)) return show_help(preview_usage);
   if (args.size() != 3 || (args[0] != "regis" && args[0] != "pcl")) {
-    std::fputs(preview_usage, stderr);
-    return 2;
+    return usage_error(preview_usage);
   }
   const std::string& in = args[1];
   const std::string& out = args[2];

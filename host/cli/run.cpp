@@ -36,14 +36,10 @@ int cmd_run(const Args& args) {
     } else if (script_path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
       script_path = a;
     } else {
-      std::cerr << run_usage;
-      return 2;
+      return usage_error(run_usage);
     }
   }
-  if (script_path.empty()) {
-    std::cerr << run_usage;
-    return 2;
-  }
+  if (script_path.empty()) return usage_error(run_usage);
   std::istringstream file;
   std::istream* in = &std::cin;
   if (script_path != "-") {

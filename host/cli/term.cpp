@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/cli/commands.h"
+#include "host/client/files.h"
 #include "host/screen/preview_regis.h"
 #include "host/formats/sixel.h"
 #include "host/cli/term_input.h"
@@ -44,8 +45,8 @@ constexpr milliseconds drain_silence{500};
 // The cross-hair: arms of this many pixels each way.
 constexpr int cross_arm = 16;
 
-// Exit statuses of the tool's own failures (COMMAND's status otherwise).
-constexpr int status_usage = 2;
+// Exit statuses of the tool's own failures (COMMAND's status otherwise; 2
+// for a wrong command line).
 constexpr int status_terminal = 125;
 constexpr int status_cannot_execute = 126;
 constexpr int status_not_found = 127;
@@ -63,21 +64,6 @@ volatile std::sig_atomic_t stop_signal = 0;
 void on_window(int) { window_changed = 1; }
 void on_child(int) { child_changed = 1; }
 void on_stop(int sig) { stop_signal = sig; }
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 struct TermOptions {
   bool sixel = false;
@@ -411,15 +397,9 @@ class Session {
   }
 
   void flush_to_child() {
-    while (!to_child_.empty()) {
-      const ssize_t n = ::write(master_, to_child_.data(), to_child_.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (errno != EAGAIN) to_child_.clear();  // nobody reads any more
-        return;
-      }
-      to_child_.erase(0, static_cast<std::size_t>(n));
-    }
+    const WriteResult r = write_all(master_, to_child_, WhenFull::Stop);
+    if (r.error == EAGAIN) to_child_.erase(0, r.written);  // the rest when the child reads
+    else to_child_.clear();                                 // all written, or nobody reads any more
   }
 
   // False at the end of the user's input.
@@ -594,10 +574,7 @@ class Session {
 int cmd_term(const Args& args) {
   if (help_asked(args)) return show_help(term_usage);
   const auto options = parse_options(args);
-  if (!options) {
-    std::fputs(term_usage, stderr);
-    return status_usage;
-  }
+  if (!options) return usage_error(term_usage);
   if (::isatty(0) == 0 || ::isatty(1) == 0) {
     std::fputs("vxhost term: standard input and standard output must be a terminal\n", stderr);
     return status_terminal;

@@ -16,21 +16,17 @@
 #include <mutex>
 #include <thread>
 
+#include "host/client/files.h"
+
 namespace vxhost {
 
 namespace {
 
-void write_all(int fd, const void* data, std::size_t n) {
-  const auto* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      throw ProtocolError(std::string("write to driver failed: ") + std::strerror(errno));
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+// The driver's request pipe and the pseudo-terminal block until they take
+// the bytes; a write that fails ends the conversation.
+void send_all(int fd, const void* data, std::size_t n) {
+  const WriteResult r = write_all(fd, std::string_view(static_cast<const char*>(data), n), WhenFull::Stop);
+  if (r.error != 0) throw ProtocolError(std::string("write to driver failed: ") + std::strerror(r.error));
 }
 
 void set_cloexec(int fd) { ::fcntl(fd, F_SETFD, FD_CLOEXEC); }
@@ -210,7 +206,7 @@ Driver::~Driver() {
   if (terminal_master_ >= 0) ::close(terminal_master_);
 }
 
-void Driver::send(const void* data, std::size_t n) { write_all(request_fd_, data, n); }
+void Driver::send(const void* data, std::size_t n) { send_all(request_fd_, data, n); }
 
 bool Driver::reply_ready(int timeout_ms) {
   struct pollfd p {reply_fd_, POLLIN, 0};
@@ -252,7 +248,7 @@ float Driver::read_real(int timeout_ms) {
   return v;
 }
 
-void Driver::type(const std::string& keys) { write_all(terminal_master_, keys.data(), keys.size()); }
+void Driver::type(const std::string& keys) { send_all(terminal_master_, keys.data(), keys.size()); }
 
 std::string Driver::terminal_output() const {
   if (collector_ == nullptr) return {};
@@ -342,29 +338,19 @@ namespace {
 std::int32_t count_of(std::span<const float> x) { return static_cast<std::int32_t>(x.size()); }
 }  // namespace
 
-Driver::Point Driver::lines(std::span<const float> x, std::span<const float> y) {
-  send_byte('L');
+Driver::Point Driver::points_request(char cmd, std::span<const float> x, std::span<const float> y) {
+  send_byte(cmd);
   send_int(count_of(x));
   send_reals(x);
   send_reals(y);
-  return point_reply('L');
+  return point_reply(cmd);
 }
 
-Driver::Point Driver::points(std::span<const float> x, std::span<const float> y) {
-  send_byte('P');
-  send_int(count_of(x));
-  send_reals(x);
-  send_reals(y);
-  return point_reply('P');
-}
+Driver::Point Driver::lines(std::span<const float> x, std::span<const float> y) { return points_request('L', x, y); }
 
-Driver::Point Driver::polygon(std::span<const float> x, std::span<const float> y) {
-  send_byte('G');
-  send_int(count_of(x));
-  send_reals(x);
-  send_reals(y);
-  return point_reply('G');
-}
+Driver::Point Driver::points(std::span<const float> x, std::span<const float> y) { return points_request('P', x, y); }
+
+Driver::Point Driver::polygon(std::span<const float> x, std::span<const float> y) { return points_request('G', x, y); }
 
 Driver::Point Driver::segments(std::span<const float> x1, std::span<const float> y1,
                                std::span<const float> x2, std::span<const float> y2) {
@@ -512,6 +498,16 @@ Driver::Menu Driver::menu(const std::vector<std::string>& items) {
   return m;
 }
 
+std::vector<std::int32_t> Driver::read_int_list() {
+  std::vector<std::int32_t> list;
+  const std::int32_t count = read_int();
+  if (count > 0) {
+    list.resize(static_cast<std::size_t>(count));
+    read_exact(list.data(), list.size() * 4);
+  }
+  return list;
+}
+
 Driver::Hook Driver::hook(std::int32_t code, std::span<const std::int32_t> a,
                           std::span<const std::int32_t> b) {
   send_byte('h');
@@ -523,16 +519,8 @@ Driver::Hook Driver::hook(std::int32_t code, std::span<const std::int32_t> a,
   Hook h;
   h.reply = read_byte();
   if (h.reply == 'h') {
-    const std::int32_t na = read_int();
-    if (na > 0) {
-      h.a.resize(static_cast<std::size_t>(na));
-      read_exact(h.a.data(), h.a.size() * 4);
-    }
-    const std::int32_t nb = read_int();
-    if (nb > 0) {
-      h.b.resize(static_cast<std::size_t>(nb));
-      read_exact(h.b.data(), h.b.size() * 4);
-    }
+    h.a = read_int_list();
+    h.b = read_int_list();
   }
   return h;
 }
@@ -565,11 +553,7 @@ Driver::Brush Driver::brush(std::int32_t nr, std::int32_t nc, std::span<const fl
   Brush b;
   b.reply = read_byte();
   if (b.reply == 'b') {
-    const std::int32_t count = read_int();
-    if (count > 0) {
-      b.rows.resize(static_cast<std::size_t>(count));
-      read_exact(b.rows.data(), b.rows.size() * 4);
-    }
+    b.rows = read_int_list();
   }
   return b;
 }

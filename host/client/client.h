@@ -154,6 +154,10 @@ class Driver {
  private:
   void start(const DriverOptions& options);
   Point point_reply(char cmd);
+  // A count and that many integers.
+  std::vector<std::int32_t> read_int_list();
+  // A request of one list of points, x then y, and its reply.
+  Point points_request(char cmd, std::span<const float> x, std::span<const float> y);
   char ack_reply(char cmd);
 
   pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 #include "host/client/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,25 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& why) {
 
 std::string cannot_read(const std::string& path, const std::string& why) {
   return "cannot read " + path + ": " + why;
+}
+
+WriteResult write_all(int fd, std::string_view bytes, WhenFull when_full) {
+  WriteResult result;
+  while (result.written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + result.written, bytes.size() - result.written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && when_full == WhenFull::Wait) {
+      struct pollfd p {fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      result.error = n < 0 ? errno : EIO;
+      return result;
+    }
+    result.written += static_cast<std::size_t>(n);
+  }
+  return result;
 }
 
 }  // namespace vxhost

@@ -110,6 +110,18 @@ std::string TerminalScreen::Impl::quoted() {
   return text;
 }
 
+char TerminalScreen::Impl::take_letter() {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+  ++i_;
+  return letter;
+}
+
+bool TerminalScreen::Impl::close_group() {
+  if (peek() != ')') return false;
+  ++i_;
+  return true;
+}
+
 // Skip a parenthesised group, nested groups and strings included.
 void TerminalScreen::Impl::skip_group() {
   int depth = 0;
@@ -128,8 +140,7 @@ void TerminalScreen::Impl::skip_group() {
 void TerminalScreen::Impl::regis_step() {
   const char ch = peek();
   if (std::isalpha(static_cast<unsigned char>(ch))) {
-    command_ = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    ++i_;
+    command_ = take_letter();
     return;
   }
   switch (ch) {
@@ -192,14 +203,10 @@ void TerminalScreen::Impl::options() {
   std::vector<Coordinate> coordinates;
   while (!stop()) {
     const char ch = peek();
-    if (ch == ')') {
-      ++i_;
-      break;
-    }
+    if (close_group()) break;
     if (std::isalpha(static_cast<unsigned char>(ch))) {
       finish_option(option, coordinates);
-      option = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      ++i_;
+      option = take_letter();
       if (command_ == 'T' && option == 'S') size_seen = true;
       if (command_ == 'R' && option == 'P') position_report = true;
       option_letter(option);
@@ -313,13 +320,9 @@ void TerminalScreen::Impl::nested_options(char option) {
   char inner = 0;
   while (!stop()) {
     const char ch = peek();
-    if (ch == ')') {
-      ++i_;
-      return;
-    }
+    if (close_group()) return;
     if (std::isalpha(static_cast<unsigned char>(ch))) {
-      inner = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      ++i_;
+      inner = take_letter();
     } else if (std::isdigit(static_cast<unsigned char>(ch))) {
       const auto n = number();
       if (n && inner == 'M') st_.pattern_multiplier = std::clamp(static_cast<int>(n->value), 1, 16);

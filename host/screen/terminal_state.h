@@ -197,6 +197,10 @@ struct TerminalScreen::Impl {
   Coordinate coordinate();
   std::string quoted();
   void skip_group();
+  // The letter at the read position in upper case, read.
+  char take_letter();
+  // At a closing parenthesis: read it and say so.
+  bool close_group();
   void regis_step();
   void macrograph();
   void options();
