@@ -308,8 +308,7 @@ Block Driver::init() {
 
 Block Driver::init_with(std::span<const float> params) {
   send_byte('M');
-  send_int(static_cast<std::int32_t>(params.size()));
-  send_reals(params);
+  send_counted(params);
   Block b;
   read_exact(b.data(), sizeof b);
   return b;
@@ -375,8 +374,7 @@ Driver::Point Driver::text(float x, float y, float adj, const std::string& s) {
 
 char Driver::set_params(std::span<const float> pairs) {
   send_byte('D');
-  send_int(count_of(pairs));
-  send_reals(pairs);
+  send_counted(pairs);
   return ack_reply('D');
 }
 
@@ -395,28 +393,23 @@ char Driver::redraw() {
 
 char Driver::printgraph(const std::string& options) {
   send_byte('s');
-  send_int(static_cast<std::int32_t>(options.size()));
-  send(options.data(), options.size());
+  send_counted(options);
   return ack_reply('s');
 }
 
 char Driver::defer(int mode, const std::string& name) {
   send_byte('C');
   send_int(mode);
-  send_int(static_cast<std::int32_t>(name.size()));
-  send(name.data(), name.size());
+  send_counted(name);
   return ack_reply('C');
 }
 
 char Driver::image(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                    float zlow, float zhigh, float missing) {
   send_byte('i');
-  send_int(count_of(x));
-  send_reals(x);
-  send_int(count_of(y));
-  send_reals(y);
-  send_int(count_of(z));
-  send_reals(z);
+  send_counted(x);
+  send_counted(y);
+  send_counted(z);
   send_real(zlow);
   send_real(zhigh);
   send_real(missing);
@@ -512,10 +505,8 @@ Driver::Hook Driver::hook(std::int32_t code, std::span<const std::int32_t> a,
                           std::span<const std::int32_t> b) {
   send_byte('h');
   send_int(code);
-  send_int(static_cast<std::int32_t>(a.size()));
-  send_ints(a);
-  send_int(static_cast<std::int32_t>(b.size()));
-  send_ints(b);
+  send_counted(a);
+  send_counted(b);
   Hook h;
   h.reply = read_byte();
   if (h.reply == 'h') {
@@ -531,8 +522,7 @@ void send_labels(Driver& d, const std::vector<std::string>& labels) {
   for (const auto& l : labels) total += static_cast<std::int32_t>(l.size());
   d.send_int(total);
   for (const auto& l : labels) {
-    d.send_int(static_cast<std::int32_t>(l.size()));
-    d.send(l.data(), l.size());
+    d.send_counted(l);
   }
 }
 }  // namespace
@@ -574,8 +564,7 @@ char Driver::spin(std::int32_t nr, std::int32_t nc, std::span<const float> data,
 char Driver::ext_discard(char sub, const std::string& bytes) {
   send_byte('z');
   send_byte(sub);
-  send_int(static_cast<std::int32_t>(bytes.size()));
-  send(bytes.data(), bytes.size());
+  send_counted(bytes);
   const char r = read_byte();
   if (r == 'z') (void)read_byte();
   return r;

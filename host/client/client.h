@@ -12,6 +12,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vxhost {
@@ -61,6 +62,19 @@ class Driver {
   void send_real(float v) { send(&v, 4); }
   void send_reals(std::span<const float> v) { send(v.data(), v.size() * 4); }
   void send_ints(std::span<const std::int32_t> v) { send(v.data(), v.size() * 4); }
+  // A count, then that many values or bytes.
+  void send_counted(std::span<const float> v) {
+    send_int(static_cast<std::int32_t>(v.size()));
+    send_reals(v);
+  }
+  void send_counted(std::span<const std::int32_t> v) {
+    send_int(static_cast<std::int32_t>(v.size()));
+    send_ints(v);
+  }
+  void send_counted(std::string_view bytes) {
+    send_int(static_cast<std::int32_t>(bytes.size()));
+    send(bytes.data(), bytes.size());
+  }
 
   // Raw reply bytes; throw ProtocolError on timeout or end of input.
   void read_exact(void* data, std::size_t n, int timeout_ms = 10000);
