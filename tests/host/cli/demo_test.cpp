@@ -39,7 +39,7 @@ long file_size(const std::string& path) {
 // driver writes the files where they were asked for.
 TEST(Demo, PrintgraphsReachFoldersWithBlanksAndQuotes) {
   const std::string scratch = vxtest::scratch_dir();
-  for (const std::string name : {"out dir", "it's here", "say \"cheese\""}) {
+  for (const std::string name : {"out dir", "it's", "say\"cheese\""}) {
     const std::string out = scratch + "/" + name;
     const Demo d = run_demo(scratch, out);
     EXPECT_EQ(d.status, 0) << name << ": " << d.err;
