@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "host/client/client.h"
@@ -137,6 +138,19 @@ TEST(RegisPreview, WritingPatternsDashVectors) {
   EXPECT_TRUE(binary.at(1, row(100)));
   EXPECT_FALSE(binary.at(2, row(100)));
   EXPECT_TRUE(binary.at(4, row(100)));
+}
+
+// Commands, options and the letters of nested options may be written in
+// either case: a stream in lower case draws what the same in upper case does.
+TEST(RegisPreview, LowerCaseCommandsAndOptionsAreTheUpperCaseOnes) {
+  const std::string upper =
+      "S(A[0,479][799,0])W(P(M3)2)P[100,100]V[300,100]W(S1)V[300,200]W(S0)P[400,300]F(V[500,300][500,400])"
+      "W(P1)T(S2D0)'12'P(B)P[10,10]P(E)V[+50,+50]";
+  std::string lower;
+  for (const char c : upper) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  const Screen expected = render_regis(regis(upper)).screen;
+  ASSERT_GT(lit_count(expected), 500);
+  EXPECT_TRUE(render_regis(regis(lower)).screen.lit == expected.lit);
 }
 
 TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
