@@ -1,15 +1,19 @@
 # The folder rule of the driver, run as a script:
 #   cmake -DVX_ROOT=<source dir> -DVX_TABLE=<table file> -P check_includes.cmake
 # The table has one line per folder, "name: folders it may include" (ANY for
-# the one folder at the top).  Every quoted include "folder/file" in a
-# folder's sources must name the folder itself or one it may include, and the
-# declared dependencies must form no cycle.  Any breach stops with a list.
+# the one folder at the top).  A folder's name may have two parts, as the
+# rooms of host/ do ("host/client"): such a folder is a room of its parent,
+# and every source of the parent must be in one of its rooms.  Every quoted
+# include "folder/file" in a folder's sources must name the folder itself or
+# one it may include (an include names the longest declared folder its path
+# starts with, else its first part), and the declared dependencies must form
+# no cycle.  Any breach stops with a list.
 cmake_minimum_required(VERSION 3.20)
 
 file(STRINGS ${VX_TABLE} rows)
 set(folders)
 foreach(row IN LISTS rows)
-  if(row MATCHES "^([A-Za-z0-9_]+):(.*)$")
+  if(row MATCHES "^([A-Za-z0-9_/]+):(.*)$")
     set(folder ${CMAKE_MATCH_1})
     string(STRIP "${CMAKE_MATCH_2}" deps)
     separate_arguments(deps)
@@ -29,7 +33,16 @@ foreach(folder IN LISTS folders)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" target "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" path "${line}")
+      string(REGEX REPLACE "/.*$" "" target "${path}")
+      foreach(candidate IN LISTS folders)
+        string(LENGTH "${candidate}" candidate_length)
+        string(LENGTH "${target}" target_length)
+        string(FIND "${path}" "${candidate}/" at)
+        if(at EQUAL 0 AND candidate_length GREATER target_length)
+          set(target ${candidate})
+        endif()
+      endforeach()
       if(NOT target STREQUAL folder AND NOT target IN_LIST deps_${folder})
         file(RELATIVE_PATH where ${VX_ROOT} ${source})
         list(JOIN deps_${folder} " " allowed)
@@ -39,6 +52,23 @@ foreach(folder IN LISTS folders)
         list(APPEND problems "${where}: ${line} (${folder}/ may include: ${allowed})")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# The rooms' parents: a source directly in one, outside every room, is in no
+# declared folder and so under no rule.
+set(parents)
+foreach(folder IN LISTS folders)
+  if(folder MATCHES "^(.+)/[^/]+$")
+    list(APPEND parents ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES parents)
+foreach(parent IN LISTS parents)
+  file(GLOB loose ${VX_ROOT}/${parent}/*.h ${VX_ROOT}/${parent}/*.cpp)
+  foreach(source IN LISTS loose)
+    file(RELATIVE_PATH where ${VX_ROOT} ${source})
+    list(APPEND problems "${where}: in ${parent}/ but in none of its rooms")
   endforeach()
 endforeach()
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sixel.h"
+#include "host/formats/sixel.h"
 #include "support/pty_user.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/client.h"
+#include "host/client/client.h"
 
 extern char** environ;
 
@@ -643,7 +643,7 @@ std::string base_note(const PrintFigure& ours, const GnuplotFigure& gp) {
 void postscript_setup(Session& s) {
   const float region[4] = {18.0f, 18.0f, 594.0f, 774.0f};
   s.d().ps_param('r', std::string(reinterpret_cast<const char*>(region), sizeof region));
-  std::ifstream in(std::string(VX_SOURCE_DIR) + "/host/prolog.ps");
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/data/prolog.ps");
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/deferred_reader.h"
+#include "host/formats/deferred_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {

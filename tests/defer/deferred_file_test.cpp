@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/deferred_reader.h"
+#include "host/formats/deferred_reader.h"
 #include "runtime/encode.h"
 #include "support/driver_fixture.h"
 

@@ -30,7 +30,7 @@ installed_checks() {
   # The build tree first: it may lie inside the source tree.
   mount -t tmpfs none "$build"
   [ -d "$src" ] && mount -t tmpfs none "$src"
-  [ ! -e "$build/vxregis" ] && [ ! -e "$src/host/prolog.ps" ] || fail "the trees are still in reach"
+  [ ! -e "$build/vxregis" ] && [ ! -e "$src/data/prolog.ps" ] || fail "the trees are still in reach"
   mkdir "$work/elsewhere"
   cd "$work/elsewhere"
   export PATH=/usr/bin:/bin

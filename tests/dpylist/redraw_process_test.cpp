@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pcl_reader.h"
+#include "host/formats/pcl_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/bgrp.h"
-#include "host/pcl_reader.h"
+#include "host/formats/pcl_reader.h"
 #include "laserjet/laserjet.h"
 #include "laserjet/page.h"
 #include "laserjet/raster.h"

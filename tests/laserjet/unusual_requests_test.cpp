@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/client.h"
-#include "host/demo.h"
-#include "host/pcl_reader.h"
+#include "host/client/client.h"
+#include "host/cli/demo.h"
+#include "host/formats/pcl_reader.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/client.h"
+#include "host/client/client.h"
 #include "postscript/render.h"
 #include "support/driver_fixture.h"
 

@@ -17,7 +17,7 @@ inline bool have_ghostscript() { return std::system("command -v gs >/dev/null 2>
 
 // The lines of our own prolog, as the host sends them.
 inline std::vector<std::string> prolog_lines() {
-  std::ifstream in(std::string(VX_SOURCE_DIR) + "/host/prolog.ps");
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/data/prolog.ps");
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/client.h"
-#include "host/demo.h"
-#include "host/postscript_settings.h"
+#include "host/client/client.h"
+#include "host/cli/demo.h"
+#include "host/cli/postscript_settings.h"
 #include "postscript/render.h"
 #include "support/driver_fixture.h"
 

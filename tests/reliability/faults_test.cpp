@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/client.h"
-#include "host/pcl_reader.h"
-#include "host/postscript_settings.h"
+#include "host/client/client.h"
+#include "host/formats/pcl_reader.h"
+#include "host/cli/postscript_settings.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/client.h"
-#include "host/postscript_settings.h"
+#include "host/client/client.h"
+#include "host/cli/postscript_settings.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/client.h"
+#include "host/client/client.h"
 #include "support/driver_fixture.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/client.h"
+#include "host/client/client.h"
 #include "printer/output_file.h"
 #include "support/fd_capture.h"
-#include "host/deferred_reader.h"
+#include "host/formats/deferred_reader.h"
 #include "support/closing_fs.h"
 #include "support/driver_fixture.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/client.h"
+#include "host/client/client.h"
 #include "postscript/render.h"
 #include "support/driver_fixture.h"
 

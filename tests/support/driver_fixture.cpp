@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/postscript_settings.h"
+#include "host/cli/postscript_settings.h"
 
 #include <cstdlib>
 #include <filesystem>

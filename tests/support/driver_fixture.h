@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "host/client.h"
+#include "host/client/client.h"
 
 namespace vxtest {
 

@@ -1,0 +1,211 @@
+// vxhost demo: the built-in sample.  A scatter plot with axes, tick labels,
+// a title, several plotting symbols, a dashed line, a filled polygon and an
+// image is drawn on a terminal stream with a deferred graphics file open,
+// redrawn, printed to PostScript and to a LaserJet file, and the deferred
+// file is played back into a second PostScript document.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/cli/commands.h"
+#include "host/cli/demo.h"
+#include "host/cli/play.h"
+#include "host/cli/postscript_settings.h"
+
+namespace vxhost {
+
+// The host's PostScript settings: prolog, two fonts, six graphics colours,
+// ten grey levels for images, the title and the page region.
+PostScriptSettings demo_settings() {
+  PostScriptSettings settings;
+  settings.fonts = {"Helvetica", "Times-Roman"};
+  settings.title = "vxregis demo: growth of three samples";
+  settings.graphics_colours = {6, 3, {0, 0.8f, 0, 0, 0.7f, 0.5f,     // red
+                                      0, 0, 0.6f, 0, 0.4f, 0,        // green
+                                      0, 0, 0, 0.8f, 0, 0.6f}};      // blue
+  for (int i = 0; i < 10; ++i) settings.image_colours.values.push_back(1.0f - static_cast<float>(i) / 10.0f);
+  settings.image_colours.n = 10;
+  settings.image_colours.m = 1;
+  return settings;
+}
+
+void draw_demo_plot(Driver& d, const Block& block) {
+  // Clip to the whole figure, so the labels in the margins are drawn: the
+  // host sends the clip rectangle that goes with the setting.
+  const float clip[10] = {65, 1, 32, block[21], 33, block[22], 34, block[23], 35, block[24]};
+  d.set_params(clip);
+  const float solid[2] = {8, 1};
+  d.set_params(solid);
+  // Axes and ticks.
+  const float ax[3] = {0, 0, 1}, ay[3] = {1, 0, 0};
+  d.lines(ax, ay);
+  std::vector<float> tx1, ty1, tx2, ty2;
+  for (int i = 0; i <= 5; ++i) {
+    const float t = static_cast<float>(i) / 5.0f;
+    tx1.push_back(t); ty1.push_back(0); tx2.push_back(t); ty2.push_back(-0.03f);
+    tx1.push_back(0); ty1.push_back(t); tx2.push_back(-0.02f); ty2.push_back(t);
+  }
+  d.segments(tx1, ty1, tx2, ty2);
+  for (int i = 0; i <= 5; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%d", i * 20);
+    const float t = static_cast<float>(i) / 5.0f;
+    d.text(t, -0.09f, 0.5f, label);
+    d.text(-0.07f, t - 0.02f, 0.5f, label);
+  }
+  d.text(0.5f, 1.05f, 0.5f, "Growth of three samples");
+  d.text(0.5f, -0.17f, 0.5f, "days");
+  // Three samples with different plotting symbols.
+  const int symbols[3] = {0, 2, 3};
+  for (int s = 0; s < 3; ++s) {
+    std::vector<float> x, y;
+    for (int i = 0; i < 10; ++i) {
+      const float t = 0.05f + 0.1f * static_cast<float>(i);
+      x.push_back(t);
+      y.push_back(0.15f + 0.25f * static_cast<float>(s) + 0.3f * t * t +
+                  0.04f * std::sin(7.0f * t + static_cast<float>(s)));
+    }
+    const float sym[4] = {15, static_cast<float>(symbols[s]), 10, static_cast<float>(s + 2)};
+    d.set_params(sym);
+    d.points(x, y);
+  }
+  // A dashed trend line.
+  const float dashed[2] = {8, 3};
+  d.set_params(dashed);
+  const float lx[2] = {0.05f, 0.95f}, ly[2] = {0.2f, 0.9f};
+  d.lines(lx, ly);
+  d.set_params(solid);
+  // A filled polygon: the band of the second sample.
+  const float colour[2] = {10, 2};
+  d.set_params(colour);
+  const float px[4] = {0.6f, 0.9f, 0.9f, 0.6f}, py[4] = {0.05f, 0.05f, 0.12f, 0.12f};
+  d.polygon(px, py);
+  // An image in the upper left corner.
+  std::vector<float> ix, iy, iz;
+  for (int i = 0; i <= 6; ++i) ix.push_back(0.05f + 0.04f * static_cast<float>(i));
+  for (int j = 0; j <= 4; ++j) iy.push_back(0.75f + 0.04f * static_cast<float>(j));
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 6; ++i) iz.push_back(static_cast<float>(i + j));
+  d.image(ix, iy, iz, 0.0f, 8.0f, -999.0f);
+  // A character mark: the letter O at the mean.
+  const float mark[2] = {15, 79};
+  d.set_params(mark);
+  const float mx[1] = {0.5f}, my[1] = {0.5f};
+  d.points(mx, my);
+}
+
+namespace {
+
+bool have_program(const char* name) {
+  const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q.push_back(c);
+  }
+  return q + "'";
+}
+
+void report(const std::string& path, const char* what) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0)
+    std::cout << path << "  " << what << " (" << st.st_size << " bytes)\n";
+  else
+    std::cout << path << "  " << what << ": not written\n";
+}
+
+constexpr const char* demo_usage =
+    "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
+    "                              results (terminal stream, deferred file, PostScript, LaserJet\n"
+    "                              and pictures) into OUTDIR, by default out\n";
+
+}  // namespace
+
+int cmd_demo(const Args& args) {
+  if (help_asked(args)) return show_help(demo_usage);
+  if (args.size() > 1) return usage_error(demo_usage);
+  const std::string out = args.empty() ? "out" : args[0];
+  if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::cerr << "vxhost: cannot make the folder " << out << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  const std::string regis = out + "/terminal.regis";
+  const std::string dgf = out + "/plot.dgf";
+  const std::string ps = out + "/plot.ps";
+  const std::string lj = out + "/plot.lj";
+  // Printgraphs by each method into its file, with the driver's own
+  // settings for the rest.
+  PrintgraphChoice to_ps, to_lj;
+  to_ps.method = "postscript";
+  to_ps.file = ps;
+  to_lj.method = "laserjet";
+  to_lj.file = lj;
+  std::string ps_options, lj_options;
+  try {
+    ps_options = printgraph_options(to_ps);
+    lj_options = printgraph_options(to_lj);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "vxhost: " << e.what() << "\n";
+    return 2;
+  }
+  ::unlink(dgf.c_str());
+  ::unlink(ps.c_str());
+  ::unlink(lj.c_str());
+  {
+    DriverOptions options;
+    options.terminal = TerminalKind::File;
+    options.terminal_file = regis;
+    options.env_unset = {"BATCH", "VX_PRINTGRAPH_METHOD", "VX_PRINTGRAPH_ONEFILE",
+                         "VX_PRINT_ORIENTATION"};
+    Driver d(options);
+    const float device[4] = {0, 1, 2, -240};  // no pause at a new frame
+    const Block block = d.init_with(device);
+    d.defer(2, dgf);
+    draw_demo_plot(d, block);
+    d.redraw();
+    std::string error;
+    if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
+    d.printgraph(ps_options);
+    d.printgraph(lj_options);
+    d.eject();
+    d.wrap();
+    d.close_requests();
+    d.wait_exit();
+  }
+  report(regis, "terminal stream (ReGIS), with its redraw");
+  if (cmd_preview({"regis", regis, out + "/terminal.png"}) == 0) report(out + "/terminal.png", "picture of the terminal");
+  report(dgf, "deferred graphics file");
+  report(ps, "PostScript document");
+  if (have_program("gs")) {
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" +
+                            shell_quote(out + "/plot-ps.png") + " " + shell_quote(ps) + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) report(out + "/plot-ps.png", "Ghostscript picture of the PostScript");
+  } else {
+    std::cout << out << "/plot-ps.png  skipped: Ghostscript (gs) is not installed\n";
+  }
+  report(lj, "LaserJet PCL file");
+  if (cmd_preview({"pcl", lj, out + "/plot-lj.png"}) == 0) report(out + "/plot-lj.png", "picture of the LaserJet page");
+  const std::string replay = out + "/replay.ps";
+  ::unlink(replay.c_str());
+  if (cmd_play({dgf, "--printgraph", "postscript", "--out", replay, "--terminal", out + "/replay.regis"}) == 0)
+    report(replay, "the deferred file played back into PostScript");
+  return 0;
+}
+
+}  // namespace vxhost

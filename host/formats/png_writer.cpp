@@ -1,0 +1,91 @@
+#include "host/formats/png_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#if defined(VX_HAVE_PNG)
+#include <png.h>
+#endif
+
+namespace vxhost {
+
+#if defined(VX_HAVE_PNG)
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// libpng reports errors through a callback that must not return; the
+// message is kept and control goes back to write_png through setjmp.
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  if (error != nullptr) *error = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool write_png(const std::string& path, const GreyImage& image, std::string& error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "the picture has no pixels";
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+  if (png == nullptr) {
+    error = "cannot start the PNG writer";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  // Locals that setjmp must not clobber are all set before this point.
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    // A write the file refused (a full disk) says why; other failures
+    // give the library's message.
+    const int failed_write = std::ferror(file.get()) != 0 ? errno : 0;
+    png_destroy_write_struct(&png, &info);
+    if (failed_write != 0) {
+      error = "cannot write " + path + ": " + std::strerror(failed_write);
+    } else {
+      if (error.empty()) error = "cannot write the PNG picture";
+      error = path + ": " + error;
+    }
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+#else
+
+bool write_png(const std::string&, const GreyImage&, std::string& error) {
+  error = "this vxhost was built without PNG support (install libpng-dev and rebuild)";
+  return false;
+}
+
+#endif
+
+}  // namespace vxhost

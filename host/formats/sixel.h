@@ -1,0 +1,37 @@
+// Sixel images: a screen encoded for a terminal that draws sixel graphics,
+// and the decoder that reads such an image back.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/formats/bitmap.h"
+
+namespace vxhost {
+
+// The whole screen as one sixel image of its own size, one pixel a sixel
+// dot: the dark and the lit grey of the pictures in two colour registers,
+// every pixel painted.
+std::string encode_sixel(const Screen& screen);
+
+struct SixelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<int> pixels;  // colour register a pixel, -1 where nothing was painted
+  std::array<std::array<int, 3>, 256> colours{};  // red, green, blue in percent
+  bool lit(int x, int y) const;  // painted with a colour brighter than half
+};
+
+// Decode the image of one device control string "\eP...q...\e\\" (the
+// string starts at its escape; the terminator may be missing).  Nothing when
+// it is not a sixel string.
+std::optional<SixelImage> decode_sixel(std::string_view dcs);
+
+// The sixel strings in a stream, each from its escape through its
+// terminator.
+std::vector<std::string_view> sixel_strings(std::string_view stream);
+
+}  // namespace vxhost

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/client/client.h"
+#include "host/formats/pcl_reader.h"
+#include "host/cli/play.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+using vxhost::PrintgraphChoice;
+
+struct Outcome {
+  int status = -1;
+  std::string err, out;
+};
+
+// A program with its arguments (none of which needs quoting here).
+Outcome program_run(const std::string& dir, const std::string& program, const std::string& args) {
+  const std::string err = dir + "/stderr.txt", out = dir + "/stdout.txt";
+  const std::string cmd = program + " " + args + " </dev/null >" + out + " 2>" + err;
+  const int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = vxtest::read_file(err);
+  r.out = vxtest::read_file(out);
+  return r;
+}
+Outcome vxhost_run(const std::string& dir, const std::string& args) { return program_run(dir, VXHOST_PATH, args); }
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+long file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+const std::string driver_arg = std::string(" --driver ") + VXREGIS_PATH;
+
+TEST(PlayOptions, ThirteenWordsWithQuotedNames) {
+  PrintgraphChoice c;
+  c.method = "postscript";
+  c.file = "replay.ps";
+  EXPECT_EQ(vxhost::printgraph_options(c), "-1 -1 0 -1 -1 0 0 0 postscript '' replay.ps '' ''");
+  c.method = "laserjet";
+  c.file = "my plot.lj";
+  c.paper = "A4";
+  c.landscape = 0;
+  c.rasters = 300;
+  c.maximize = 1;
+  c.onefile = 1;
+  c.print = true;
+  EXPECT_EQ(vxhost::printgraph_options(c), "0 1 1 300 1 0 0 0 laserjet '' 'my plot.lj' '' A4");
+  c.file = "it's";
+  EXPECT_EQ(vxhost::printgraph_options(c), "0 1 1 300 1 0 0 0 laserjet '' \"it's\" '' A4");
+  c.file = "\"it's\"";
+  EXPECT_THROW(vxhost::printgraph_options(c), std::invalid_argument);
+}
+
+TEST(Play, RecordsBecomeRequestsLoggedWithTheirReplies) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf",
+             "par 150\n 8 1\n"
+             "lines 2\n 0.1 0.2\n 0.5  0\n"
+             "text 0.5 0.25 0.5 4\nab\n"
+             "diff 2\n 8 3\n"
+             "eject\n"
+             "segs 1\n 0 0 1 1\n"
+             "EoF\n"
+             "lines 1\n never sent\n");
+  const Outcome r = vxhost_run(dir, "play -v --terminal " + dir + "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string& log = r.err;
+  EXPECT_EQ(log.find("init -> block"), 0u) << log;
+  EXPECT_NE(log.find("\n1: par 1 (8=1) -> D\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n3: lines 2 from (0.1, 0.2) -> L ("), std::string::npos) << log;
+  EXPECT_NE(log.find("\n6: text \"ab  \" at (0.5, 0.25) adj 0.5 -> T ("), std::string::npos) << log;
+  EXPECT_NE(log.find("\n8: diff 1 (8=3) -> D\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n10: eject -> E\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n11: segs 1 from (0, 0) -> S ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("never"), std::string::npos);
+  EXPECT_EQ(log.find("printgraph"), std::string::npos);
+}
+
+TEST(Play, PrintgraphFollowsEveryFrameThatDrew) {
+  const std::string dir = vxtest::scratch_dir();
+  // Frame one draws, frame two only changes a parameter, frame three draws
+  // and is not ended by an eject.
+  write_file(dir + "/s.dgf", "lines 1\n 0 0\neject\ndiff 2\n 8 2\neject\npoints 1\n 1 1\n");
+  const Outcome r = vxhost_run(dir, "play -v --printgraph laserjet --out " + dir + "/out.lj --terminal " + dir +
+                                    "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string line = "printgraph \"-1 -1 0 -1 -1 0 0 0 laserjet '' " + dir + "/out.lj '' ''\" -> s\n";
+  const auto first = r.err.find(line);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_LT(first, r.err.find("2: eject"));
+  const auto second = r.err.find(line, first + 1);
+  ASSERT_NE(second, std::string::npos) << r.err;
+  EXPECT_GT(second, r.err.find("7: points"));
+  EXPECT_EQ(r.err.find(line, second + 1), std::string::npos);
+
+  // Both frames are pages of the LaserJet file; the first page has ink, and
+  // its picture shows it.
+  vxhost::PclPage page;
+  std::string error;
+  ASSERT_TRUE(vxhost::decode_pcl(vxtest::read_file(dir + "/out.lj"), page, error)) << error;
+  EXPECT_NE(std::count(page.ink.begin(), page.ink.end(), 1), 0);
+  const Outcome preview = vxhost_run(dir, "preview pcl " + dir + "/out.lj " + dir + "/page.png");
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_GT(file_size(dir + "/page.png"), 0);
+}
+
+TEST(Play, PostScriptOfTheFirstFrame) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf", "lines 2\n 0 0\n 1 1\ntext 0.5 0.5 0 2\nhi\neject\n");
+  const Outcome r = vxhost_run(dir, "play --printgraph postscript --out " + dir + "/out.ps --terminal " + dir +
+                                        "/t.regis" + driver_arg + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string ps = vxtest::read_file(dir + "/out.ps");
+  EXPECT_EQ(ps.rfind("%!PS", 0), 0u) << ps.substr(0, 200);
+  EXPECT_NE(ps.find("(hi)"), std::string::npos);
+  // The document carries the prolog that was sent.
+  EXPECT_NE(ps.find("TalvexDict"), std::string::npos);
+  // A prolog that cannot be read is reported.
+  const Outcome missing = vxhost_run(dir, "play --printgraph postscript --prolog " + dir + "/none.ps --out " + dir +
+                                              "/x.ps --terminal " + dir + "/t.regis" + driver_arg + " " + dir +
+                                              "/s.dgf");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vxhost: cannot read the PostScript prolog " + dir + "/none.ps: No such file or directory\n");
+}
+
+TEST(Play, MalformedFilesAndBadCommandLines) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/bad.dgf", "lines 2\n 0 0\n 1\n");
+  Outcome r = vxhost_run(dir, "play" + driver_arg + " " + dir + "/bad.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: " + dir + "/bad.dgf:3: expected 2 numbers, found 1\n");
+
+  write_file(dir + "/nan.dgf", "text nan 0 0 1\nx\n");
+  r = vxhost_run(dir, "play" + driver_arg + " " + dir + "/nan.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: " + dir + "/nan.dgf:1: not a number: \"nan\"\n");
+
+  r = vxhost_run(dir, "play " + dir + "/missing.dgf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vxhost: cannot read " + dir + "/missing.dgf: No such file or directory\n");
+
+  for (const std::string args : {"play", "play --out x.ps f.dgf", "play --dpi many f.dgf", "play --bogus f.dgf",
+                                 "play --device 1,x f.dgf", "play --device 1,2,3,4,5 f.dgf",
+                                 "play a.dgf b.dgf"}) {
+    r = vxhost_run(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err.find("usage: vxhost play"), 0u) << args;
+  }
+}
+
+// Files vxhost cannot read or write are named with the system's reason, and
+// the command fails.
+TEST(VxhostFiles, WhatCannotBeReadOrWrittenIsReportedWithItsReason) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/plain", "");
+  write_file(dir + "/t.regis", "\x1bPpP[0,0]V[10,10]\x1b\\");
+  struct Case {
+    std::string args, err;
+  };
+  const Case cases[] = {
+      {"preview regis " + dir + "/t.regis /dev/full", "vxhost: cannot write /dev/full: No space left on device\n"},
+      {"preview pcl " + dir + " " + dir + "/p.png", "vxhost: cannot read " + dir + ": Is a directory\n"},
+      {"demo " + dir + "/plain/out", "vxhost: cannot make the folder " + dir + "/plain/out: Not a directory\n"},
+      {"run --terminal " + dir + "/none/t.regis" + driver_arg + " " + dir + "/plain",
+       "vxhost: cannot open terminal file " + dir + "/none/t.regis: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = vxhost_run(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+// Asked for help, each program and command prints its usage on standard
+// output and succeeds; the driver only when no host started it.
+TEST(CommandLine, HelpGoesToStandardOutput) {
+  const std::string dir = vxtest::scratch_dir();
+  struct Case {
+    std::string program, args, begins;
+  };
+  const Case cases[] = {
+      {VXHOST_PATH, "--help", "usage: vxhost run "},
+      {VXHOST_PATH, "-h", "usage: vxhost run "},
+      {VXHOST_PATH, "run --help", "usage: vxhost run ["},
+      {VXHOST_PATH, "play -h", "usage: vxhost play "},
+      {VXHOST_PATH, "preview --help", "usage: vxhost preview "},
+      {VXHOST_PATH, "demo --help", "usage: vxhost demo "},
+      {VXHOST_PATH, "term --help", "usage: vxhost term "},
+      {VXREGIS_PATH, "--help", "usage: vxregis "},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = program_run(dir, c.program, c.args);
+    EXPECT_EQ(r.status, 0) << c.args;
+    EXPECT_EQ(r.out.rfind(c.begins, 0), 0u) << c.args << ": " << r.out;
+    EXPECT_EQ(r.err, "") << c.args;
+  }
+  // A host's driver ignores its arguments: with descriptors 15 and 16 open
+  // it serves requests (here none) and prints nothing.  bash, because the
+  // shell of system() may not redirect descriptors above 9.
+  const Outcome hosted = program_run(
+      dir, std::string("bash -c 'exec ") + VXREGIS_PATH + " --help 15</dev/null 16>/dev/null'", "");
+  EXPECT_EQ(hosted.status, 0);
+  EXPECT_EQ(hosted.out, "");
+  EXPECT_EQ(hosted.err, "");
+  // A wrong command line still fails with the usage on standard error.
+  const Outcome wrong = vxhost_run(dir, "demo a b");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err.rfind("usage: vxhost demo ", 0), 0u) << wrong.err;
+}
+
+TEST(Play, DeviceParametersStartTheSession) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/s.dgf", "eject\n");
+  // No pause at the new frame (its GO? prompt is written once, not twice)
+  // and the VT125 addressing.
+  const Outcome r = vxhost_run(dir, "play --device 0,1,2,-125 --terminal " + dir + "/t.regis" + driver_arg + " " +
+                                        dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string t = vxtest::read_file(dir + "/t.regis");
+  EXPECT_EQ(t.rfind("\x1bPpS(A[0,479][767,0])\x1b\\", 0), 0u) << t;
+  const std::string go = "T'GO?'";
+  EXPECT_EQ(t.find(go, t.find(go) + 1), std::string::npos) << t;
+}
+
+// A session drawn with a deferred file open, then the file played back: the
+// drawing requests reach the terminal as the same bytes.
+TEST(Play, RoundTripThroughTheDeferredFileGivesTheSameTerminalStream) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string dgf = dir + "/session.dgf", first = dir + "/first.regis", replay = dir + "/replay.regis";
+  auto options = vxtest::driver_options();
+  options.terminal = vxhost::TerminalKind::File;
+  options.terminal_file = first;
+  long after_init = 0, start = 0, end = 0;
+  {
+    vxhost::Driver d(options);
+    d.init();
+    after_init = file_size(first);
+    ASSERT_EQ(d.defer(2, dgf), 'C');
+    start = file_size(first);  // after the writer's message
+    const float dashed[4] = {8, 2, 6, 0.5f};
+    d.set_params(dashed);
+    const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.2f, 0.0f, 0.7f};
+    d.lines(x, y);
+    d.polygon(x, y);
+    d.points(x, y);
+    const float x2[3] = {0.2f, 0.6f, 1.0f}, y2[3] = {0.3f, 0.4f, 0.5f};
+    d.segments(x, y, x2, y2);
+    d.text(0.25f, 0.75f, 0.5f, "ab c  ");
+    d.type("\n");  // the GO? prompt of the new frame
+    d.eject();
+    const float solid[2] = {8, 1};
+    d.set_params(solid);
+    d.lines(x2, y2);
+    end = file_size(first);
+    d.wrap();
+  }
+  const std::string session = vxtest::read_file(first);
+  const std::string recorded = vxtest::read_file(dgf);
+  ASSERT_NE(recorded.find("lines 3\n"), std::string::npos) << recorded;
+  ASSERT_GT(end, start);
+  const Outcome r = vxhost_run(dir, "play --terminal " + replay + driver_arg + " " + dgf);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string expected = session.substr(0, static_cast<std::size_t>(after_init)) +
+                               session.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  EXPECT_EQ(vxtest::read_file(replay), expected);
+}
+
+// A driver that cannot list its methods (one from before --methods: it
+// prints nothing and ends) still prints: play says it could not ask, sends
+// the method as given, and its usage says the list is missing.
+TEST(Play, ADriverThatCannotListItsMethodsIsSentTheMethodAsGiven) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string old_driver = dir + "/old-driver";
+  write_file(old_driver, std::string("#!/bin/sh\n[ \"$1\" = --methods ] && exit 0\nexec ") + VXREGIS_PATH + " \"$@\"\n");
+  ASSERT_EQ(::chmod(old_driver.c_str(), 0755), 0);
+  write_file(dir + "/s.dgf", "lines 2\n 0 0\n 1 1\n");
+  const Outcome r = vxhost_run(dir, "play --printgraph laserjet --out " + dir + "/out.lj --terminal " + dir +
+                                    "/t.regis --driver " + old_driver + " " + dir + "/s.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "vxhost: the driver does not list its printgraph methods; asking it for \"laserjet\"\n");
+  EXPECT_GT(file_size(dir + "/out.lj"), 0);
+  const Outcome usage = vxhost_run(dir, "play --driver " + old_driver);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("every frame (the driver does not list its methods): before each\n"), std::string::npos)
+      << usage.err;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/formats/deferred_reader.h"
+
+namespace {
+
+using vxhost::DeferredFormatError;
+using vxhost::read_deferred;
+using vxhost::RecordKind;
+
+TEST(DeferredReader, EveryRecordUpToTheFirstEoF) {
+  const std::string file =
+      "par 150\n"
+      " 8 1\n"
+      " 9  0\n"
+      "lines 2\n"
+      " 0.1 0.2\n"
+      " 0.5  0\n"
+      "polygon 1\n"
+      " -1 1e6\n"
+      "points 0\n"
+      "segs 1\n"
+      " 1.5e-5 2500000e3 -0.5 0.3333333\n"
+      "text 0.5 0.25 0.5 5\n"
+      "abc\n"
+      "text 0 0 0 2\n"
+      "\n"
+      "diff 4\n"
+      " 8 2\n"
+      " 130 -7\n"
+      "eject\n"
+      "EoF\n"
+      "lines 1\n"
+      " dropped text behind the end\n";
+  const auto f = read_deferred(file);
+  EXPECT_EQ(f.end_line, 20);
+  ASSERT_EQ(f.records.size(), 9u);
+  const auto& r = f.records;
+  EXPECT_EQ(r[0].kind, RecordKind::Par);
+  EXPECT_EQ(r[0].pairs, (std::vector<float>{8, 1, 9, 0}));
+  EXPECT_EQ(r[1].kind, RecordKind::Lines);
+  EXPECT_EQ(r[1].line, 4);
+  EXPECT_EQ(r[1].x, (std::vector<float>{0.1f, 0.5f}));
+  EXPECT_EQ(r[1].y, (std::vector<float>{0.2f, 0.0f}));
+  EXPECT_EQ(r[2].kind, RecordKind::Polygon);
+  EXPECT_EQ(r[2].y, (std::vector<float>{1e6f}));
+  EXPECT_EQ(r[3].kind, RecordKind::Points);
+  EXPECT_TRUE(r[3].x.empty());
+  EXPECT_EQ(r[4].kind, RecordKind::Segments);
+  EXPECT_EQ(r[4].x, (std::vector<float>{1.5e-5f}));
+  EXPECT_EQ(r[4].y, (std::vector<float>{2.5e9f}));
+  EXPECT_EQ(r[4].x2, (std::vector<float>{-0.5f}));
+  EXPECT_EQ(r[4].y2, (std::vector<float>{0.3333333f}));
+  EXPECT_EQ(r[5].kind, RecordKind::Text);
+  EXPECT_EQ(r[5].text, "abc  ");  // the count restores the trailing blanks
+  EXPECT_EQ(r[5].tx, 0.5f);
+  EXPECT_EQ(r[5].ty, 0.25f);
+  EXPECT_EQ(r[5].adj, 0.5f);
+  EXPECT_EQ(r[6].text, "  ");
+  EXPECT_EQ(r[7].kind, RecordKind::Diff);
+  EXPECT_EQ(r[7].pairs, (std::vector<float>{8, 2, 130, -7}));
+  EXPECT_EQ(r[8].kind, RecordKind::Eject);
+}
+
+TEST(DeferredReader, FileWithoutEoFEndsAtItsLastRecord) {
+  const auto f = read_deferred("lines 1\n 1 2\neject\n");
+  EXPECT_EQ(f.end_line, 0);
+  ASSERT_EQ(f.records.size(), 2u);
+  EXPECT_TRUE(read_deferred("").records.empty());
+  // A text record whose string is not followed by a newline.
+  EXPECT_EQ(read_deferred("text 0 0 0 3\nab").records.at(0).text, "ab ");
+}
+
+TEST(DeferredReader, MalformedFilesNameTheLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lines 2\n 0.1 0.2\n", 2, "file ends inside a \"lines\" record"},
+      {"lines 1\n 0.1\n", 2, "expected 2 numbers, found 1"},
+      {"segs 1\n 1 2 3\n", 2, "expected 4 numbers, found 3"},
+      {"lines x\n", 1, "not an integer"},
+      {"lines 1.5\n", 1, "not an integer"},
+      {"lines -1\n", 1, "negative count"},
+      {"lines 99999999999999999999\n", 1, "integer out of range"},
+      {"points 999999999\n", 1, "count too large"},
+      {"lines\n", 1, "\"lines\" takes 1 number, found 0"},
+      {"eject 1\n", 1, "\"eject\" takes 0 numbers, found 1"},
+      {"text 0 0 0\n", 1, "\"text\" takes 4 numbers, found 3"},
+      {"par 150\n 8 1\nlines 1\n inf 0\n", 4, "not a number: \"inf\""},
+      {"lines 1\n nan 0\n", 2, "not a number"},
+      {"lines 1\n 0 -nan\n", 2, "not a number"},
+      {"lines 1\n Infinity 0\n", 2, "not a number"},
+      {"lines 1\n 0x10 0\n", 2, "not a number"},
+      {"lines 1\n 1e 0\n", 2, "not a number"},
+      {"lines 1\n . 0\n", 2, "not a number"},
+      {"lines 1\n 1e39 0\n", 2, "number out of range"},
+      {"text inf 0 0 1\nx\n", 1, "not a number"},
+      {"foo 1\n", 1, "unknown record \"foo\""},
+      {"EOF\n", 1, "unknown record"},
+      {" 0.1 0.2\n", 1, "data line outside a record"},
+      {"lines 1\n 0 0\n 1 1\n", 3, "data line outside a record"},
+      {"lines 2\n 0 0\nlines 0\n", 3, "expected a data line of the \"lines\" record"},
+      {"\n", 1, "empty line where a record was expected"},
+      {"text 0 0 0 2\nabc\n", 2, "string of 3 characters for a count of 2"},
+      {"text 0 0 0 2\n", 1, "file ends before the string"},
+      {"diff 3\n", 1, "odd diff count"},
+      {"diff 2\n 999 1\n", 2, "parameter index 999 outside 1 to 200"},
+      {"diff 2\n 0 1\n", 2, "parameter index 0 outside"},
+      {"diff 2\n 8.5 1\n", 2, "not an integer"},
+      {"par 150\n 8 1\n 201 0\n", 3, "outside 1 to 200"},
+      {"EoF 1\n", 1, "\"EoF\" takes 0 numbers"},
+  };
+  for (const Case& c : cases) {
+    try {
+      read_deferred(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const DeferredFormatError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.text;
+      EXPECT_NE(e.message().find(c.message), std::string::npos) << c.text << " -> " << e.message();
+      EXPECT_EQ(std::string(e.what()), "line " + std::to_string(c.line) + ": " + e.message());
+    }
+  }
+}
+
+}  // namespace

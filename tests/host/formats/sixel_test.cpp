@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/screen/preview_regis.h"
+#include "host/formats/sixel.h"
+
+namespace {
+
+TEST(Sixel, ScreenRoundTripsPixelForPixel) {
+  // Runs of every length, lone pixels, lit and dark bands, the last rows.
+  vxhost::Screen s;
+  unsigned seed = 12345;
+  for (std::size_t k = 0; k < s.lit.size(); ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const int y = static_cast<int>(k) / s.width;
+    s.lit[k] = y < 60 ? 0 : y < 120 ? 1 : y < 400 ? ((seed >> 16) % 7 == 0) : (static_cast<int>(k) % s.width) / 9 % 2;
+  }
+  for (const bool narrow : {false, true}) {
+    if (narrow) {
+      s.width = 768;
+      s.lit.resize(static_cast<std::size_t>(768 * 480));
+    }
+    const auto image = vxhost::decode_sixel(vxhost::encode_sixel(s));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, s.width);
+    ASSERT_EQ(image->height, s.height);
+    int differ = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) differ += image->lit(x, y) != s.at(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(std::count(image->pixels.begin(), image->pixels.end(), -1), 0);
+  }
+  // A blank screen is small: one run a band.
+  EXPECT_LT(vxhost::encode_sixel(vxhost::Screen{}).size(), 1000u);
+}
+
+TEST(Sixel, DecoderReadsRepeatsBandsAndColours) {
+  const std::string dcs = "\x1bP0;1;0q\"1;1;5;7#1;2;100;100;100#1!4~@$#0;2;0;0;0?~-#1A\x1b\\";
+  const auto image = vxhost::decode_sixel(dcs);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 5);
+  EXPECT_EQ(image->height, 8);  // the second band's dot lies below the declared 7
+  for (int y = 0; y < 6; ++y) {
+    EXPECT_TRUE(image->lit(0, y));
+    EXPECT_FALSE(image->lit(1, y));  // painted over in the dark colour
+    EXPECT_EQ(image->pixels[static_cast<std::size_t>(y * 5 + 1)], 0);
+    EXPECT_TRUE(image->lit(3, y));
+  }
+  EXPECT_TRUE(image->lit(4, 0));
+  EXPECT_FALSE(image->lit(4, 1));
+  EXPECT_EQ(image->pixels[static_cast<std::size_t>(6 * 5 + 0)], -1);
+  EXPECT_TRUE(image->lit(0, 7));
+  EXPECT_FALSE(vxhost::decode_sixel("\x1bPpP[1,1]\x1b\\").has_value());
+  const std::string stream = "text\x1bPpS(E)\x1b\\" + dcs + "\x1b[H" + dcs;
+  const auto found = vxhost::sixel_strings(stream);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], dcs);
+}
+
+}  // namespace

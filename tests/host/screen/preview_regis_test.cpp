@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "host/client/client.h"
+#include "host/screen/preview_regis.h"
+#include "support/driver_fixture.h"
+
+namespace {
+
+using vxhost::render_regis;
+using vxhost::Screen;
+
+// The driver's addressing puts y 0 at the bottom row of the screen.
+int row(int y) { return 479 - y; }
+
+std::string regis(const std::string& body) { return "\x1bPp" + body + "\x1b\\"; }
+
+int lit_count(const Screen& s) {
+  int n = 0;
+  for (const auto v : s.lit) n += v;
+  return n;
+}
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Box lit_box(const Screen& s) {
+  Box b;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.at(x, y)) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x);
+        b.y1 = std::max(b.y1, y);
+      }
+  return b;
+}
+
+TEST(RegisPreview, VectorsLandOnTheirPixelsWithYGrowingUpward) {
+  const Screen s = render_regis(regis("P[100,100]V[200,100]V[200,300]")).screen;
+  EXPECT_EQ(s.width, 800);
+  EXPECT_EQ(s.height, 480);
+  for (int x = 100; x <= 200; ++x) EXPECT_TRUE(s.at(x, row(100))) << x;
+  for (int y = 100; y <= 300; ++y) EXPECT_TRUE(s.at(200, row(y))) << y;
+  EXPECT_EQ(lit_count(s), 101 + 200);
+  EXPECT_FALSE(s.at(150, 100));  // not mirrored onto screen rows
+
+  // The same stream with the driver's addressing stated.
+  const Screen same = render_regis(regis("S(A[0,479][799,0])") + regis("P[100,100]V[200,100]V[200,300]")).screen;
+  EXPECT_EQ(same.lit, s.lit);
+
+  // An addressing with y downward, and relative and partial coordinates.
+  const Screen down = render_regis(regis("S(A[0,0][799,479])P[10,10]V[+10]V[,20]V[-10,+0]")).screen;
+  EXPECT_TRUE(down.at(10, 10));
+  EXPECT_TRUE(down.at(20, 10));
+  EXPECT_TRUE(down.at(20, 20));
+  EXPECT_TRUE(down.at(10, 20));
+  EXPECT_FALSE(down.at(10, row(10)));
+}
+
+TEST(RegisPreview, Vt125AddressingIs768Wide) {
+  const Screen s = render_regis(regis("S(A[0,479][767,0])") + regis("P[767,0]V[767,479]")).screen;
+  EXPECT_EQ(s.width, 768);
+  EXPECT_TRUE(s.at(767, 479));
+  EXPECT_TRUE(s.at(767, 0));
+}
+
+TEST(RegisPreview, FilledFigureIsFilledAndAnOutlineIsNot) {
+  const std::string square = "V(B)[200,100][200,200][100,200](E)";
+  const Screen filled = render_regis(regis("P[100,100]F(" + square + ")")).screen;
+  for (int y = 100; y <= 200; ++y)
+    for (int x = 100; x <= 200; ++x) ASSERT_TRUE(filled.at(x, row(y))) << x << "," << y;
+  EXPECT_EQ(lit_count(filled), 101 * 101);
+
+  const Screen outline = render_regis(regis("P[100,100]" + square)).screen;
+  EXPECT_FALSE(outline.at(150, row(150)));
+  for (int y = 100; y <= 200; ++y) EXPECT_TRUE(outline.at(100, row(y))) << "closing edge " << y;
+  EXPECT_EQ(lit_count(outline), 400);
+
+  // Shaded with a character: part of the inside, none of the outside.
+  const Screen shaded = render_regis(regis("P[100,100]W(S'#')F(" + square + ")W(S0)")).screen;
+  const int n = lit_count(shaded);
+  EXPECT_GT(n, 101 * 101 / 10);
+  EXPECT_LT(n, 101 * 101 / 2);
+  const Box b = lit_box(shaded);
+  EXPECT_GE(b.x0, 100);
+  EXPECT_LE(b.x1, 200);
+  EXPECT_GE(b.y0, row(200));
+  EXPECT_LE(b.y1, row(100));
+  // W(S0) ends the shading: a later vector draws only its own pixels.
+  const Screen after = render_regis(regis("P[100,100]W(S'#')F(" + square + ")W(S0)P[300,300]V[310,300]")).screen;
+  EXPECT_EQ(lit_count(after), n + 11);
+}
+
+TEST(RegisPreview, TextHangsFromItsReferencePoint) {
+  // "L": a stem down the cell's second column and a foot along its base line.
+  const Screen s = render_regis(regis("P[300,200]T(D0S1D0)T'L'")).screen;
+  const Box b = lit_box(s);
+  EXPECT_EQ(b.x0, 301);
+  EXPECT_EQ(b.y0, row(200) + 1);
+  EXPECT_EQ(b.x1, 307);
+  EXPECT_EQ(b.y1, row(200) + 10);
+  EXPECT_TRUE(s.at(301, row(200) + 5));
+
+  // Each character takes one 9-unit cell; size 2 doubles the cell.
+  const Box two = lit_box(render_regis(regis("P[300,200]T'LL'")).screen);
+  EXPECT_EQ(two.x1, 307 + 9);
+  const Box big = lit_box(render_regis(regis("P[300,200]T(S2)'L'")).screen);
+  EXPECT_EQ(big.x0, 302);
+  EXPECT_EQ(big.y1, row(200) + 20);
+
+  // A character direction of 90 turns the glyph counterclockwise: the stem
+  // lies along a row to the right of the point, just above it.
+  const Screen turned = render_regis(regis("P[300,200]T(D0S1D90)T'L'")).screen;
+  const Box t = lit_box(turned);
+  EXPECT_EQ(t.x0, 301);
+  EXPECT_EQ(t.x1, 310);
+  EXPECT_LT(t.y1, row(200));
+
+  // The apostrophe as the driver writes it, and a doubled quotation mark.
+  EXPECT_EQ(lit_box(render_regis(regis("P[300,200]T\"'\"")).screen).x0, 301 + 3);
+  EXPECT_EQ(render_regis(regis("P[300,200]T'''")).screen.lit,
+            render_regis(regis("P[300,200]T\"'\"")).screen.lit);
+}
+
+TEST(RegisPreview, WritingPatternsDashVectors) {
+  // Pattern 2 is four bits on and four off, each bit two pixels long.
+  const Screen s = render_regis(regis("P[0,100]W(P2)V[63,100]")).screen;
+  for (int x = 0; x < 64; ++x) EXPECT_EQ(s.at(x, row(100)), (x % 16) < 8) << x;
+  // Pattern 1 is solid again; a binary pattern gives its own bits.
+  const Screen solid = render_regis(regis("P[0,100]W(P2)W(P1)V[63,100]")).screen;
+  EXPECT_EQ(lit_count(solid), 64);
+  const Screen binary = render_regis(regis("P[0,100]W(P10)V[7,100]")).screen;
+  EXPECT_TRUE(binary.at(0, row(100)));
+  EXPECT_TRUE(binary.at(1, row(100)));
+  EXPECT_FALSE(binary.at(2, row(100)));
+  EXPECT_TRUE(binary.at(4, row(100)));
+}
+
+// Commands, options and the letters of nested options may be written in
+// either case: a stream in lower case draws what the same in upper case does.
+TEST(RegisPreview, LowerCaseCommandsAndOptionsAreTheUpperCaseOnes) {
+  const std::string upper =
+      "S(A[0,479][799,0])W(P(M3)2)P[100,100]V[300,100]W(S1)V[300,200]W(S0)P[400,300]F(V[500,300][500,400])"
+      "W(P1)T(S2D0)'12'P(B)P[10,10]P(E)V[+50,+50]";
+  std::string lower;
+  for (const char c : upper) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  const Screen expected = render_regis(regis(upper)).screen;
+  ASSERT_GT(lit_count(expected), 500);
+  EXPECT_TRUE(render_regis(regis(lower)).screen.lit == expected.lit);
+}
+
+TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
+  const std::string base = regis("P[100,100]V[200,100]");
+  const Screen expected = render_regis(base).screen;
+  const std::string noise[] = {
+      "\x1b[2J\x1b[1;6f\x1b[;rGO?\r\nDeferred Graphics on\n",   // ANSI and text outside ReGIS
+      regis("L(A1)\"AB\"R(P)@:A V[+10] @;@AZ(Q[1,2]'x'(Y(Z)))"),  // unknown or unkept ReGIS
+      regis("S[5,5](I3)(C1)W(I2)(N0)T(H2)(A0)"),                  // unknown options
+      regis("P(S)[50,50]P(E)"),                                    // position stack
+      "\x1bPq#0;1;2~~\x1b\\",                                      // another device control string
+      regis(";;,, \r\n"),
+  };
+  for (const auto& n : noise) {
+    EXPECT_EQ(render_regis(n + base).screen.lit, expected.lit) << n;
+    EXPECT_EQ(render_regis(base + n).screen.lit, expected.lit) << n;
+  }
+}
+
+TEST(RegisPreview, DamagedStreamsNeverStopTheRenderer) {
+  const std::string damaged[] = {
+      "\x1bP",
+      "\x1bPp",
+      "\x1bPpP[",
+      "\x1bPpP[10,",
+      "\x1bPpV(B)[10,10](E)(E)(E)",
+      "\x1bPpF(F(V[10,10]",
+      "\x1bPpF(V[10,10]))))",
+      "\x1bPpT'unterminated",
+      "\x1bPpT(S99D-720S-3)'x'",
+      "\x1bPpW(P(M",
+      "\x1bPpW(P(M0))V[+5]",
+      "\x1bPpW(S'')W(S1[,-99999999])V[10,10]",
+      "\x1bPpS(A[5,5][5,5])V[10,10]",
+      "\x1bPp@:never ended",
+      "\x1b[",
+      "\x1b",
+      std::string("\x1bPpP[1,1]\0V[2,2]", 16),
+  };
+  for (const auto& d : damaged) {
+    const auto picture = render_regis(d);
+    EXPECT_EQ(picture.screen.lit.size(),
+              static_cast<std::size_t>(picture.screen.width) * static_cast<std::size_t>(picture.screen.height))
+        << d;
+  }
+  // Far-away coordinates are clipped to the screen.
+  const Screen far = render_regis(regis("P[-99999999999,10]V[99999999999,10]")).screen;
+  EXPECT_EQ(lit_count(far), 800);
+}
+
+TEST(RegisPreview, EraseBlanksTheScreenButThePictureKeepsTheLastDrawing) {
+  const auto p = render_regis(regis("P[10,10]V[20,10]") + "\x1b[2J" + regis("S(E)"));
+  EXPECT_TRUE(p.screen.blank());
+  EXPECT_TRUE(p.shown.at(15, row(10)));
+  // A drawing after the erase is what is shown.
+  const auto q = render_regis(regis("P[10,10]V[20,10]S(E)P[30,30]V[40,30]"));
+  EXPECT_FALSE(q.shown.at(15, row(10)));
+  EXPECT_TRUE(q.shown.at(35, row(30)));
+  EXPECT_EQ(q.shown.lit, q.screen.lit);
+}
+
+// The driver's own bytes for a line, a filled polygon and a text.
+TEST(RegisPreview, DrawsTheDriversOwnStream) {
+  auto options = vxtest::driver_options();
+  options.terminal = vxhost::TerminalKind::File;
+  options.terminal_file = vxtest::scratch_dir() + "/terminal.regis";
+  float tx = 0, ax = 0, ty = 0, ay = 0;
+  {
+    vxhost::Driver d(options);
+    const vxhost::Block b = d.init();
+    tx = b[35], ax = b[36], ty = b[37], ay = b[38];
+    const float lx[2] = {0.1f, 0.9f}, ly[2] = {0.1f, 0.1f};
+    d.lines(lx, ly);
+    const float solid[2] = {10, 1};
+    d.set_params(solid);
+    const float px[4] = {0.2f, 0.4f, 0.4f, 0.2f}, py[4] = {0.3f, 0.3f, 0.6f, 0.6f};
+    d.polygon(px, py);
+    d.text(0.7f, 0.5f, 0.0f, "W");
+  }
+  const Screen s = render_regis(vxtest::read_file(options.terminal_file)).screen;
+  auto px = [&](float x) { return static_cast<int>(tx + ax * x + 0.5f); };
+  auto py = [&](float y) { return row(static_cast<int>(ty + ay * y + 0.5f)); };
+  for (float x = 0.1f; x <= 0.9f; x += 0.05f) EXPECT_TRUE(s.at(px(x), py(0.1f))) << x;
+  for (float x = 0.21f; x < 0.4f; x += 0.02f)
+    for (float y = 0.31f; y < 0.6f; y += 0.02f) EXPECT_TRUE(s.at(px(x), py(y))) << x << "," << y;
+  EXPECT_FALSE(s.at(px(0.5f), py(0.45f)));
+  // Some of the text lies within a cell of the point it was placed at.
+  int near = 0;
+  for (int y = py(0.5f) - 15; y <= py(0.5f) + 15; ++y)
+    for (int x = px(0.7f) - 9; x <= px(0.7f) + 9; ++x) near += s.at(x, y) ? 1 : 0;
+  EXPECT_GT(near, 5);
+}
+
+}  // namespace
+
+namespace {
+
+std::string line_of(const vxhost::TerminalScreen& t, int line) {
+  std::string text = t.text_line(line);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(TerminalText, CursorScrollingAndErasing) {
+  struct Case {
+    const char* what;
+    std::string stream;
+    int line;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"line feed also returns", "abc\ndef", 1, "def"},
+      {"carriage return and line feed", "abc\r\ndef", 1, "def"},
+      {"cursor position", "\x1b[5;10Hxy", 4, "         xy"},
+      {"cursor position defaults to home", "abc\x1b[HX\x1b[;2fY", 0, "XYc"},
+      {"the 81st character wraps", std::string(80, 'a') + "b", 1, "b"},
+      {"the 80th does not", std::string(80, 'a') + "\r\nb", 1, "b"},
+      {"scrolling region", "\x1b[1;2rone\ntwo\nthree", 0, "two"},
+      {"scrolling region, second line", "\x1b[1;2rone\ntwo\nthree", 1, "three"},
+      {"below the region nothing scrolls", "\x1b[1;2r\x1b[5;1Hx\n\n\ny", 0, ""},
+      {"the bottom line of the screen stays", std::string("top\n") + std::string(30, '\n') + "end", 23, "end"},
+      {"erase to the end of the line", "abcdef\x1b[1;3H\x1b[K", 0, "ab"},
+      {"erase the start of the line", "abcdef\x1b[1;3H\x1b[1K", 0, "   def"},
+      {"erase the screen", "abc\ndef\x1b[2J", 0, ""},
+      {"erase below", "abc\ndef\x1b[1;2H\x1b[J", 1, ""},
+      {"backspace", "abc\b\bX", 0, "aXc"},
+      {"tab", "a\tb", 0, "a       b"},
+      {"cursor moves", "\x1b[3B\x1b[4Cx\x1b[2Ay\x1b[3Dz", 1, "   z y"},
+      {"save and restore", "ab\x1b" "7\x1b[5;5Hx\x1b" "8c", 0, "abc"},
+      {"index and reverse index", "\x1b[2;1Ha\x1bMb\x1b" "Dc", 1, "a c"},
+      {"reverse index at the top scrolls down", "a\x1bMb", 1, "a"},
+      {"character sets and modes show nothing", "\x1b(B\x1b[?25l\x1b[1mx\x1b[0m", 0, "x"},
+      {"graphics show nothing on the text screen", "\x1bPpP[0,0]T'zz'\x1b\\x", 0, "x"},
+  };
+  for (const auto& c : cases) {
+    vxhost::TerminalScreen t;
+    t.feed(c.stream);
+    t.finish();
+    EXPECT_EQ(line_of(t, c.line), c.text) << c.what;
+  }
+  // A stream that brings its own carriage returns.
+  vxhost::TerminalScreen own(false);
+  own.feed("ab\ncd");
+  EXPECT_EQ(line_of(own, 1), "  cd");
+}
+
+TEST(TerminalText, TextCellsLieOverTheGraphics) {
+  // "L" in the cell of line 2, column 3: only inside its 10 by 20 cell.
+  const auto p = render_regis(regis("P[0,0]V[799,0]") + "\x1b[2;3HL");
+  Screen text_only = p.whole;
+  for (std::size_t k = 0; k < text_only.lit.size(); ++k) text_only.lit[k] &= static_cast<std::uint8_t>(!p.screen.lit[k]);
+  const Box b = lit_box(text_only);
+  EXPECT_GE(b.x0, 20);
+  EXPECT_LE(b.x1, 29);
+  EXPECT_GE(b.y0, 20);
+  EXPECT_LE(b.y1, 39);
+  int in_cell = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 20; x < 30; ++x) in_cell += p.whole.at(x, y) ? 1 : 0;
+  EXPECT_GT(in_cell, 15);
+  EXPECT_EQ(lit_count(p.screen), 800);  // the graphics plane alone
+  EXPECT_EQ(lit_count(p.whole), 800 + in_cell);
+  // Every printable character has a glyph, the space none.
+  for (int c = 0x21; c < 0x7f; ++c) {
+    const Screen s = render_regis(std::string(1, static_cast<char>(c))).whole;
+    EXPECT_GT(lit_count(s), 0) << static_cast<char>(c);
+    EXPECT_LE(lit_box(s).x1, 9);
+    EXPECT_LE(lit_box(s).y1, 19);
+  }
+  EXPECT_TRUE(render_regis(" ").whole.blank());
+}
+
+TEST(TerminalText, ThePictureKeepsTheScreenBeforeTheEraseThatBlankedIt) {
+  // A new frame: text and graphics erased one after the other.
+  const std::string frame = "GO?" + regis("P[10,10]V[20,10]");
+  const auto p = render_regis(frame + "\x1b[2J" + regis("S(E)"));
+  EXPECT_TRUE(p.whole.blank());
+  EXPECT_EQ(p.whole_shown.lit, render_regis(frame).whole.lit);
+  // Text written after the erase does not hide the picture; a drawing does.
+  const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "Deferred Graphics turned off");
+  EXPECT_FALSE(q.whole.blank());
+  EXPECT_TRUE(q.whole_shown.lit == p.whole_shown.lit);
+  const auto r = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x" + regis("P[30,30]V[40,30]"));
+  EXPECT_TRUE(r.whole_shown.lit == r.whole.lit);
+  // Text alone is shown as it is at the end.
+  const auto t = render_regis("abc\x1b[2Jdef");
+  EXPECT_TRUE(t.whole_shown.lit == t.whole.lit);
+}
+
+// Pieces of a stream give the picture of the whole, and graphics are drawn
+// as soon as each instruction is complete.
+TEST(TerminalScreen, StreamInPiecesIsTheWholeStream) {
+  const std::string stream =
+      "\x1b[2J\x1b[1;6f\x1b[1;2rGR-Z Error\r\n" + regis("S(A[0,479][799,0])") +
+      regis("P[100,100]W(P2)V[300,100]W(P1)V(B)[350,150][350,200](E)") +
+      regis("P[400,300]W(S'#')F(V(B)[500,300][500,400](E))W(S0)") +
+      regis("P[50,400]T(D0S1D0)T'it''s'T\"say \"\"hi\"\"\"T(S2)'x'@:A ; V[+30,+30] @;@A") + "\x1bPq#0;1;2~~\x1b\\" +
+      regis("P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
+  const auto whole = render_regis(stream);
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+    vxhost::TerminalScreen t;
+    for (std::size_t at = 0; at < stream.size(); at += piece) t.feed(std::string_view(stream).substr(at, piece));
+    t.finish();
+    const auto p = t.picture();
+    EXPECT_TRUE(p.screen.lit == whole.screen.lit) << "pieces of " << piece;
+    EXPECT_TRUE(p.whole.lit == whole.whole.lit) << "pieces of " << piece;
+  }
+  vxhost::TerminalScreen live;
+  live.feed("\x1bPpP[10,10]V[20,10]V[30");
+  EXPECT_TRUE(live.view().at(15, row(10)));
+  EXPECT_FALSE(live.view().at(25, row(10)));
+  live.feed(",10]");
+  EXPECT_TRUE(live.view().at(25, row(10)));
+}
+
+TEST(TerminalScreen, ReportRequestsAndPositionsInTheCurrentAddressing) {
+  vxhost::TerminalScreen t;
+  t.feed(regis("P[100,200]R(P)"));
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::Position);
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::None);
+  const vxhost::PixelPoint at = t.graphics_position();
+  EXPECT_EQ(at.x, 100);
+  EXPECT_EQ(at.y, row(200));
+  EXPECT_EQ(t.position_report(at), "[100,200]");
+  t.feed("\x1bPpR(P(I))");
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::InteractivePosition);
+  // An addressing of 0 to 399 across and y down halves x and keeps rows.
+  t.feed(regis("S(A[0,0][399,479])"));
+  EXPECT_EQ(t.position_report({799, 30}), "[399,30]");
+  // Other reports are not position requests.
+  t.feed(regis("R(W)R(L)"));
+  EXPECT_EQ(t.take_report_request(), vxhost::ReportRequest::None);
+}
+
+}  // namespace

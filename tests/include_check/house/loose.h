@@ -1,0 +1,2 @@
+// A file of the house in none of its rooms: refused.
+#pragma once
