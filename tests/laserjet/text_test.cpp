@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "laserjet/device.h"
 #include "laserjet/stroke_font.h"
 #include "lj_fixture.h"
 
@@ -205,7 +206,7 @@ class Points : public Text {
   void mark(float px, float py, float plot_char) {
     vx::bgrp(vx::bg_plot_char) = plot_char;
     const float x[] = {px}, y[] = {dev_y(static_cast<int>(py))};
-    vx::hplj_zpntsz(x, y, 1);
+    vx::laserjet_device().points({x, y, 1});
   }
 };
 
@@ -238,7 +239,7 @@ TEST_F(Points, TheClipRectangleDecidesAndItsEdgeIsInside) {
   vx::bgrp(vx::bg_plot_char) = 46;
   const float x[] = {10, 20, 9, 21, 15};
   const float y[] = {dev_y(10), dev_y(20), dev_y(15), dev_y(15), dev_y(9)};
-  vx::hplj_zpntsz(x, y, 5);
+  vx::laserjet_device().points({x, y, 5});
   EXPECT_TRUE(vx::lj_dot(10, 10));
   EXPECT_TRUE(vx::lj_dot(20, 20));
   EXPECT_EQ(ink(0, 0, 40, 40), 2);
