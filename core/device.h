@@ -82,7 +82,7 @@ struct DevicePolicy {
   // drawn from the point itself.
   bool cell_offset = true;
   MarkClip mark_clip = MarkClip::Rounded;
-  // A point's character is turned by the character angle bgrp(14);
+  // A point's character is turned by the character angle bgrp(48);
   // otherwise it is drawn upright.
   bool turned_marks = true;
   // Dots are drawn at line type 1 (bgrp(8) is held there while they are
