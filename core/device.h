@@ -43,8 +43,30 @@ struct ImageView {
 // result kept as float.
 enum class Precision { Single, Wide };
 
-// Where the devices' rules differ, the shared drawing algorithms ask; every
-// one of them (graphics/draw.h) reads all three.
+// How a point request reads its plotting character bgrp(15).
+enum class PlotCode {
+  // Below 32.0 a plotting symbol, else the character the value truncates to.
+  Real,
+  // Truncated (NaN as 0) and cut to its low byte, read as a signed
+  // character: below 32 a plotting symbol (so 128..255 are symbols too, and
+  // draw nothing), else that character.
+  Byte,
+};
+
+// How a point's position is tested against the clip rectangle.
+enum class MarkClip {
+  // The rounded position must lie in the rounded rectangle, itself held to
+  // the device surface.
+  Rounded,
+  // The position, in reals, must not lie outside the rectangle; a NaN
+  // position is not outside.
+  Exact,
+};
+
+// Where the devices' rules differ, the shared drawing algorithms ask
+// (graphics/draw.h).  The first three are read by every one of them; the
+// rest only by mark_points, for the points it marks with a character or a
+// dot.
 struct DevicePolicy {
   // Lines and segments are clipped against the clip rectangle, and points
   // and characters whose reference point leaves it are left out.
@@ -53,6 +75,19 @@ struct DevicePolicy {
   bool reports = true;
   // How points are taken to device units.
   Precision precision = Precision::Single;
+
+  PlotCode plot_code = PlotCode::Real;
+  // A point's character is moved so that the centre of its expanded,
+  // turned cell lies on the point; otherwise the device's character is
+  // drawn from the point itself.
+  bool cell_offset = true;
+  MarkClip mark_clip = MarkClip::Rounded;
+  // A point's character is turned by the character angle bgrp(48);
+  // otherwise it is drawn upright.
+  bool turned_marks = true;
+  // Dots are drawn at line type 1 (bgrp(8) is held there while they are
+  // drawn); otherwise at the line type in the block.
+  bool solid_dots = true;
 };
 
 class Device {

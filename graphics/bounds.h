@@ -35,4 +35,17 @@ inline ReferenceBounds reference_bounds(float ox, float oy) {
           trunc_to_int(smaller(bgrp(bg_clip_ymax) - oy, bgrp(bg_dev_ymax)) + 0.5f)};
 }
 
+// The clip rectangle moved the same way, in reals: neither rounded nor held
+// to the device surface.  A point is inside unless it lies beyond an edge,
+// so a NaN position is inside.
+struct ExactBounds {
+  float xlo, xhi, ylo, yhi;
+  bool contain(DevicePoint p) const { return !(p.x < xlo || p.x > xhi || p.y < ylo || p.y > yhi); }
+};
+
+inline ExactBounds exact_bounds(float ox, float oy) {
+  return {bgrp(bg_clip_xmin) - ox, bgrp(bg_clip_xmax) - ox, bgrp(bg_clip_ymin) - oy,
+          bgrp(bg_clip_ymax) - oy};
+}
+
 }  // namespace vx

@@ -139,16 +139,27 @@ void draw_segments(Dev& dev, const SegmentsView& s) {
   dev.flush();
 }
 
+// How a device draws the plotting symbols.
+struct SymbolStyle {
+  float default_size = 0.0f;  // inches, used when bgrp(128) is not greater than 0
+  bool marks_drawn = false;   // each outline and fill sets the drawn flag
+};
+
 // Points marked with the plotting character bgrp(15): a device character
 // centred on each point, a dot, or a plotting symbol (below 32).  As the
 // device's policy says, the points are taken to device units in its
 // precision, a character whose reference point leaves the clip rectangle is
 // left out (when it clips) and reported (when it reports); a count below 1
-// is reported too.
+// is reported too.  The policy's point properties say how bgrp(15) is read,
+// whether the cell offset applies and the character is turned, how the
+// clip test is made and whether dots are solid.  Symbols are drawn in the
+// given style; by default in the terminal's ({default_symbol_size(), true}).
 void mark_points(Device& dev, const PathView& path);
+void mark_points(Device& dev, const PathView& path, const SymbolStyle& symbols);
 
 // A string placed character by character from its reference point, with
-// the same policy as mark_points: the first character left out is reported.
+// the policy's first three properties as mark_points reads them: the first
+// character left out is reported.
 void place_text(Device& dev, const TextView& text);
 
 // The plotting symbols' size when bgrp(128) does not set one, in character
@@ -161,12 +172,6 @@ inline float default_symbol_size() { return kSymbolHeights * bgrp(bg_char_height
 // of its last character: bgrp(bg_text_end_x), bgrp(bg_text_end_y), in user
 // units, worked out in the given precision.
 void set_text_end(float x, float y, int n, float adj, Precision precision);
-
-// How a device draws the plotting symbols.
-struct SymbolStyle {
-  float default_size = 0.0f;  // inches, used when bgrp(128) is not greater than 0
-  bool marks_drawn = false;   // each outline and fill sets the drawn flag
-};
 
 // Symbol s (nothing outside 0..18) at the points: outlines through
 // dev.lines, fills through dev.polygon.

@@ -1,5 +1,6 @@
 // Points: each point marked with the plotting character bgrp(15), either a
-// device character centred on the point, a dot, or a plotting symbol.
+// device character (centred on the point, or drawn from it, as the device's
+// policy says), a dot, or a plotting symbol.
 #include <algorithm>
 #include <cmath>
 
@@ -29,13 +30,19 @@ void mark_characters(Device& dev, const DevicePolicy& policy, std::span<const fl
                      std::span<const float> y, int n, char c) {
   const bool dot = c == '.';
   // From the centre of the expanded, turned cell to the reference point.
-  const DevicePoint o = dot ? DevicePoint{} : cell_reference_offset();
+  const DevicePoint o = dot || !policy.cell_offset ? DevicePoint{} : cell_reference_offset();
   const float dxo = o.x, dyo = o.y;
   const ReferenceBounds bounds = reference_bounds(dxo, dyo);
-  const DeviceMap device{Transform::current().shifted(dxo, dyo), policy.precision};
+  const ExactBounds exact = exact_bounds(dxo, dyo);
+  // A device drawn from the point itself takes the transform as it is.
+  const Transform t = Transform::current();
+  const DeviceMap device{policy.cell_offset ? t.shifted(dxo, dyo) : t, policy.precision};
+  const float angle = policy.turned_marks ? bgrp(bg_char_angle) : 0.0f;
   for (int k = 0; k < n; ++k) {
     const DevicePoint p = device(x[k], y[k]);
-    if (policy.clips && !bounds.contain(rnd(p.x), rnd(p.y))) {
+    const bool inside =
+        policy.mark_clip == MarkClip::Exact ? exact.contain(p) : bounds.contain(rnd(p.x), rnd(p.y));
+    if (policy.clips && !inside) {
       if (policy.reports) {
         dev.flush();
         zobdsz("Points", x[k], y[k]);
@@ -46,15 +53,36 @@ void mark_characters(Device& dev, const DevicePolicy& policy, std::span<const fl
     if (dot)
       dev.line(p);
     else
-      dev.character(c, bgrp(bg_char_angle));
+      dev.character(c, angle);
   }
   bgrp(bg_last_x) = x[n - 1];
   bgrp(bg_last_y) = y[n - 1];
 }
 
+// What bgrp(15) marks the points with, read as the policy says.
+struct PlotMark {
+  bool symbol;  // a plotting symbol numbered code, else the character code
+  int code;
+};
+
+PlotMark plot_mark(const DevicePolicy& policy) {
+  const float p = bgrp(bg_plot_char);
+  if (policy.plot_code == PlotCode::Byte) {
+    const auto c = static_cast<signed char>(static_cast<unsigned>(trunc_or_zero(p)) & 0xffu);
+    return {c < 32, c};
+  }
+  // From 32.0 up, and NaN, the value is a character, whatever byte it gives.
+  if (p < 32.0f) return {true, trunc_to_int(p)};
+  return {false, static_cast<char>(trunc_to_int(p))};
+}
+
 }  // namespace
 
 void mark_points(Device& dev, const PathView& path) {
+  mark_points(dev, path, {default_symbol_size(), true});
+}
+
+void mark_points(Device& dev, const PathView& path, const SymbolStyle& symbols) {
   const DevicePolicy policy = dev.policy();
   const std::span<const float> x = path.x, y = path.y;
   const int n = count_within(path.n, {x.size(), y.size()});
@@ -63,13 +91,13 @@ void mark_points(Device& dev, const PathView& path) {
     if (policy.reports) zerrpz("zpntsz", "Number of points not positive");
     return;
   }
-  const float p = bgrp(bg_plot_char);
-  if (p < 32.0f) {
-    mark_symbols(dev, {x, y, n}, trunc_to_int(p), {default_symbol_size(), true});
+  const PlotMark mark = plot_mark(policy);
+  if (mark.symbol) {
+    mark_symbols(dev, {x, y, n}, mark.code, symbols);
     return;
   }
-  const char c = static_cast<char>(trunc_to_int(p));
-  if (c == '.') {
+  const char c = static_cast<char>(mark.code);
+  if (c == '.' && policy.solid_dots) {
     const SolidLineForDots solid;
     mark_characters(dev, policy, x, y, n, c);
   } else {

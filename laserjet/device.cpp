@@ -22,14 +22,12 @@ void LaserJetDevice::flush() { hplj_zflshz(); }
 
 void LaserJetDevice::lines(const PathView& path) { draw_polyline(*this, path); }
 void LaserJetDevice::segments(const SegmentsView& s) { draw_segments(*this, s); }
-void LaserJetDevice::points(const PathView& path) { hplj_zpntsz(path.x, path.y, path.n); }
+void LaserJetDevice::points(const PathView& path) { mark_points(*this, path, lj_symbol_style()); }
 void LaserJetDevice::polygon(const PathView& path) { hplj_zpolyz(path.x, path.y, path.n); }
 void LaserJetDevice::text(const TextView& t) { hplj_ztextz(t.x, t.y, t.text, t.n, t.adj); }
 void LaserJetDevice::image(const ImageView& image) { hplj_zimagz(image); }
 
-bool LaserJetDevice::begin_page(std::span<const float> block) {
-  return hplj_init(block) != 0;
-}
+bool LaserJetDevice::begin_page(std::span<const float> block) { return hplj_init(block) != 0; }
 
 void LaserJetDevice::abandon() { hplj_abandon(); }
 

@@ -9,8 +9,20 @@ namespace vx {
 class LaserJetDevice final : public DeviceWithState<LaserJetState> {
  public:
   // Segments are clipped, nothing is reported, and the transform is taken
-  // in double.
-  DevicePolicy policy() const override { return {true, false, Precision::Wide}; }
+  // in double.  A point's plotting character is read as a byte; its
+  // stroke-font character is drawn upright from the point itself, kept
+  // when the point is not outside the clip rectangle in reals; dots are
+  // drawn at the block's line type.
+  DevicePolicy policy() const override {
+    return {.clips = true,
+            .reports = false,
+            .precision = Precision::Wide,
+            .plot_code = PlotCode::Byte,
+            .cell_offset = false,
+            .mark_clip = MarkClip::Exact,
+            .turned_marks = false,
+            .solid_dots = false};
+  }
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
   void character(char c, float angle) override;

@@ -9,7 +9,6 @@ namespace vx {
 
 int hplj_init(std::span<const float> block);
 void hplj_zpolyz(std::span<const float> x, std::span<const float> y, int n);
-void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n);
 void hplj_ztextz(float x, float y, const char* text, int n, float adj);
 void hplj_zimagz(const ImageView& image);
 void hplj_zimagz(std::span<const float> x, std::span<const float> y, std::span<const float> z,

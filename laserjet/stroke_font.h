@@ -1,9 +1,12 @@
-// The LaserJet stroke font, string layout, single characters and points.
+// The LaserJet stroke font, string layout, single characters and the
+// points' symbols.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "graphics/draw.h"
 
 namespace vx {
 
@@ -13,9 +16,9 @@ inline constexpr int kGlyphPenLift = 31;
 inline constexpr int kGlyphUnitsPerHeight = 28;
 
 struct Glyph {
-  int n = 0;      // number of points, pen lifts included
-  int left = 0;   // the pen advances by -left before the glyph
-  int right = 0;  // and by right after it
+  int n = 0;                            // number of points, pen lifts included
+  int left = 0;                         // the pen advances by -left before the glyph
+  int right = 0;                        // and by right after it
   std::span<const std::int8_t> points;  // n (gx, gy) pairs, y upward
 };
 
@@ -29,7 +32,8 @@ int lj_string_width(const char* text);
 // Draw the character *ch at the current point, turned by angle degrees.
 void hplj_zptchz(char ch, float angle);
 
-// The plotting-symbol rule drawn with the page's polyline and polygon.
-void ljmark(std::span<const float> x, std::span<const float> y, int n, int s);
+// The size of the plotting symbols that points are marked with, which are
+// drawn with the page's polyline and polygon.
+SymbolStyle lj_symbol_style();
 
 }  // namespace vx

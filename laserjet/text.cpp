@@ -1,11 +1,10 @@
-// LaserJet text and points: strings and single characters drawn with the
-// stroke font, and the point request.
+// LaserJet text: strings and single characters drawn with the stroke font,
+// and the style of the plotting symbols.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/bgrp.h"
-#include "core/counts.h"
 #include "core/transform.h"
 #include "graphics/draw.h"
 #include "graphics/graphics.h"
@@ -55,8 +54,10 @@ void draw_glyph(const Glyph& g, long long x0, long long y0, const Rotation& r) {
       pen_down = false;
       continue;
     }
-    const int x = to_dot(x0 + lj_trunc(static_cast<float>(gx) * r.c - static_cast<float>(gy) * r.s));
-    const int y = to_dot(y0 - lj_trunc(static_cast<float>(gx) * r.s + static_cast<float>(gy) * r.c));
+    const int x =
+        to_dot(x0 + lj_trunc(static_cast<float>(gx) * r.c - static_cast<float>(gy) * r.s));
+    const int y =
+        to_dot(y0 - lj_trunc(static_cast<float>(gx) * r.s + static_cast<float>(gy) * r.c));
     if (pen_down) lj_draw_line(px, py, x, y);
     px = x;
     py = y;
@@ -110,33 +111,10 @@ void hplj_zptchz(char ch, float angle) {
   text_line_type_end();
 }
 
-void ljmark(std::span<const float> x, std::span<const float> y, int n, int s) {
+SymbolStyle lj_symbol_style() {
   // Twice the terminal's symbol, independent of the character expansion.
-  const float size = 2.0f * kSymbolHeights * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base));
-  mark_symbols(laserjet_device(), {x, y, n}, s, {size, false});
-}
-
-void hplj_zpntsz(std::span<const float> x, std::span<const float> y, int n) {
-  const auto c = static_cast<signed char>(static_cast<unsigned>(lj_trunc(bgrp(bg_plot_char))) & 0xffu);
-  if (c < 32) {
-    ljmark(x, y, n, c);
-    return;
-  }
-  n = count_within(n, {x.size(), y.size()});
-  for (int k = 0; k < n; ++k) {
-    const float dx = wide_device_x(x[static_cast<std::size_t>(k)]);
-    const float dy = wide_device_y(y[static_cast<std::size_t>(k)]);
-    if (dx < bgrp(bg_clip_xmin) || dx > bgrp(bg_clip_xmax) || dy < bgrp(bg_clip_ymin) ||
-        dy > bgrp(bg_clip_ymax)) {
-      continue;
-    }
-    hplj_zseekz(dx, dy);
-    if (c == '.') {
-      hplj_zlinez(dx, dy);
-    } else {
-      hplj_zptchz(c, 0.0f);
-    }
-  }
+  return {2.0f * kSymbolHeights * bgrp(bg_char_height_in) / (bgrp(bg_cex) / bgrp(bg_cex_base)),
+          false};
 }
 
 }  // namespace vx

@@ -10,7 +10,9 @@ class PostScriptDevice final : public DeviceWithState<PostScriptState> {
  public:
   // Segments are not clipped (the page clips), nothing is reported, and the
   // transform is taken in double.
-  DevicePolicy policy() const override { return {false, false, Precision::Wide}; }
+  DevicePolicy policy() const override {
+    return {.clips = false, .reports = false, .precision = Precision::Wide};
+  }
   void seek(DevicePoint p) override;
   void line(DevicePoint p) override;
   void flush() override;

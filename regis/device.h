@@ -10,7 +10,9 @@ namespace vx {
 
 class RegisDevice final : public DeviceWithState<TerminalState> {
  public:
-  DevicePolicy policy() const override { return {true, true, Precision::Single}; }
+  DevicePolicy policy() const override {
+    return {.clips = true, .reports = true, .precision = Precision::Single};
+  }
   // The terminal addresses whole device units: points are rounded.
   void seek(DevicePoint p) override { zseekz(rnd(p.x), rnd(p.y)); }
   void line(DevicePoint p) override { zlinez(rnd(p.x), rnd(p.y)); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "laserjet/device.h"
 #include "laserjet/stroke_font.h"
 #include "lj_fixture.h"
 
@@ -205,7 +206,7 @@ class Points : public Text {
   void mark(float px, float py, float plot_char) {
     vx::bgrp(vx::bg_plot_char) = plot_char;
     const float x[] = {px}, y[] = {dev_y(static_cast<int>(py))};
-    vx::hplj_zpntsz(x, y, 1);
+    vx::laserjet_device().points({x, y, 1});
   }
 };
 
@@ -236,12 +237,38 @@ TEST_F(Points, TheClipRectangleDecidesAndItsEdgeIsInside) {
   vx::bgrp(vx::bg_clip_ymin) = dev_y(20);
   vx::bgrp(vx::bg_clip_ymax) = dev_y(10);
   vx::bgrp(vx::bg_plot_char) = 46;
-  const float x[] = {10, 20, 9, 21, 15};
-  const float y[] = {dev_y(10), dev_y(20), dev_y(15), dev_y(15), dev_y(9)};
-  vx::hplj_zpntsz(x, y, 5);
+  // The test is made in reals: 9.7 and 20.3 would round onto the edges.
+  const float x[] = {10, 20, 9, 21, 15, 9.7f, 20.3f};
+  const float y[] = {dev_y(10), dev_y(20), dev_y(15), dev_y(15), dev_y(9), dev_y(12), dev_y(14)};
+  vx::laserjet_device().points({x, y, 7});
   EXPECT_TRUE(vx::lj_dot(10, 10));
   EXPECT_TRUE(vx::lj_dot(20, 20));
   EXPECT_EQ(ink(0, 0, 40, 40), 2);
+}
+
+TEST_F(Points, CharactersStayUprightWhateverTheCharacterAngle) {
+  mark(100, 100, 'L');
+  vx::bgrp(vx::bg_char_angle) = 90;
+  mark(300, 300, 'L');
+  int differ = 0;
+  for (int dy = -20; dy <= 20; ++dy)
+    for (int dx = -20; dx <= 20; ++dx)
+      differ += vx::lj_dot(100 + dx, 100 + dy) != vx::lj_dot(300 + dx, 300 + dy);
+  EXPECT_GT(ink(80, 80, 120, 120), 10);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(Points, DotsFollowTheDashesOfTheLineTypeInForce) {
+  // Line type 2 inks every fourth dot of a walk; the dots of one request
+  // continue the pattern, so only the fourth is drawn.
+  vx::bgrp(vx::bg_line_type) = 2;
+  vx::bgrp(vx::bg_plot_char) = '.';
+  const float x[] = {50, 60, 70, 80};
+  const float y[] = {dev_y(50), dev_y(50), dev_y(50), dev_y(50)};
+  vx::laserjet_device().points({x, y, 4});
+  EXPECT_TRUE(vx::lj_dot(80, 50));
+  EXPECT_EQ(ink(40, 40, 90, 60), 1);
+  EXPECT_EQ(vx::bgrp(vx::bg_line_type), 2.0f);
 }
 
 TEST_F(Points, SymbolSizeIsTwiceTheTerminalsOverTheExpansion) {
