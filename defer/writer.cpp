@@ -85,14 +85,10 @@ bool mend_for_append(int fd, const std::string& name) {
     return false;
   }
   const long long cut = static_cast<long long>(st.st_size - check.keep);
-  if (check.state == deferred::FileState::CutTail) {
-    dmstat(dmtext("Deferred graphics file '%s': incomplete last record cut off (%lld bytes).", shown.c_str(), cut)
-               .c_str());
-  } else {
-    dmstat(dmtext("Deferred graphics file '%s': end marker and the dropped text behind it cut off (%lld bytes).",
-                  shown.c_str(), cut)
-               .c_str());
-  }
+  const char* what = check.state == deferred::FileState::CutTail
+                         ? "incomplete last record"
+                         : "end marker and the dropped text behind it";
+  dmstat(dmtext("Deferred graphics file '%s': %s cut off (%lld bytes).", shown.c_str(), what, cut).c_str());
   return true;
 }
 

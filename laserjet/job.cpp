@@ -73,11 +73,16 @@ std::string print_command() {
   return p.laserjet_command;
 }
 
+// The page bitmap goes with its job: its memory is given back.
+void release_bitmap() {
+  lj.bitmap.clear();
+  lj.bitmap.shrink_to_fit();
+}
+
 }  // namespace
 
 void lj_drop_page() {
-  lj.bitmap.clear();
-  lj.bitmap.shrink_to_fit();
+  release_bitmap();
   if (lj.job_open) {
     // A job begun after others and never finished is cut off.
     if (lj.job_start > 0) lj.out.file().cut_back(lj.job_start);
@@ -234,8 +239,7 @@ void hplj_zwrapz() {
   lj.out.reset();
   lj.out.flush();
   lj.job_open = false;
-  lj.bitmap.clear();
-  lj.bitmap.shrink_to_fit();
+  release_bitmap();
   OutputFile& file = lj.out.file();
   if (file.error() != 0) file.cut_back(lj.job_start);
   if (g_printer->onefile != 0) {
@@ -251,6 +255,5 @@ void hplj_zwrapz() {
 }
 
 void hplj_zflshz() { lj.out.flush(); }
-
 
 }  // namespace vx

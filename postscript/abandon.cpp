@@ -1,6 +1,7 @@
 // A PostScript printgraph abandoned part way (the request left by an
-// exception during the replay, memory running out among them): the document is closed as it stands, the user is told which file
-// is incomplete, and the context begins a new document next time.  An
+// exception during the replay, memory running out among them): the
+// document is closed as it stands, the user is told which file is
+// incomplete, and the context begins a new document next time.  An
 // appended document, written beside the old one, is removed instead: the
 // old document keeps its name.  Nothing here takes memory: it runs when
 // there is none.
