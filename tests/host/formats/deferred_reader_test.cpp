@@ -54,11 +54,13 @@ TEST(DeferredReader, EveryRecordUpToTheFirstEoF) {
   EXPECT_EQ(r[4].x2, (std::vector<float>{-0.5f}));
   EXPECT_EQ(r[4].y2, (std::vector<float>{0.3333333f}));
   EXPECT_EQ(r[5].kind, RecordKind::Text);
-  EXPECT_EQ(r[5].text, "abc  ");  // the count restores the trailing blanks
+  EXPECT_EQ(r[5].text, "abc");
+  EXPECT_EQ(r[5].blanks, 2u);  // the count gives back the trailing blanks
   EXPECT_EQ(r[5].tx, 0.5f);
   EXPECT_EQ(r[5].ty, 0.25f);
   EXPECT_EQ(r[5].adj, 0.5f);
-  EXPECT_EQ(r[6].text, "  ");
+  EXPECT_EQ(r[6].text, "");
+  EXPECT_EQ(r[6].blanks, 2u);
   EXPECT_EQ(r[7].kind, RecordKind::Diff);
   EXPECT_EQ(r[7].pairs, (std::vector<float>{8, 2, 130, -7}));
   EXPECT_EQ(r[8].kind, RecordKind::Eject);
@@ -70,7 +72,9 @@ TEST(DeferredReader, FileWithoutEoFEndsAtItsLastRecord) {
   ASSERT_EQ(f.records.size(), 2u);
   EXPECT_TRUE(read_deferred("").records.empty());
   // A text record whose string is not followed by a newline.
-  EXPECT_EQ(read_deferred("text 0 0 0 3\nab").records.at(0).text, "ab ");
+  const auto unended = read_deferred("text 0 0 0 3\nab").records.at(0);
+  EXPECT_EQ(unended.text, "ab");
+  EXPECT_EQ(unended.blanks, 1u);
 }
 
 TEST(DeferredReader, MalformedFilesNameTheLine) {
