@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/formats/deferred_reader.h"
 
 namespace {
 
+using vxhost::deferred_line_max;
 using vxhost::DeferredFormatError;
+using vxhost::DeferredReader;
+using vxhost::DeferredRecord;
 using vxhost::read_deferred;
 using vxhost::RecordKind;
 
@@ -71,6 +79,13 @@ TEST(DeferredReader, FileWithoutEoFEndsAtItsLastRecord) {
   EXPECT_EQ(f.end_line, 0);
   ASSERT_EQ(f.records.size(), 2u);
   EXPECT_TRUE(read_deferred("").records.empty());
+  // A text's trailing blanks are a number, whatever the count; the longest
+  // line is taken, with a carriage return after it.
+  const auto wide = read_deferred("text 0 0 0 16777216\nab\n").records.at(0);
+  EXPECT_EQ(wide.text, "ab");
+  EXPECT_EQ(wide.blanks, 16777214u);
+  const std::string longest(deferred_line_max, 'w');
+  EXPECT_EQ(read_deferred("text 0 0 0 4096\n" + longest + "\r\n").records.at(0).text, longest);
   // A text record whose string is not followed by a newline.
   const auto unended = read_deferred("text 0 0 0 3\nab").records.at(0);
   EXPECT_EQ(unended.text, "ab");
@@ -79,7 +94,7 @@ TEST(DeferredReader, FileWithoutEoFEndsAtItsLastRecord) {
 
 TEST(DeferredReader, MalformedFilesNameTheLine) {
   struct Case {
-    const char* text;
+    std::string text;
     int line;
     const char* message;
   };
@@ -118,6 +133,12 @@ TEST(DeferredReader, MalformedFilesNameTheLine) {
       {"diff 2\n 8.5 1\n", 2, "not an integer"},
       {"par 150\n 8 1\n 201 0\n", 3, "outside 1 to 200"},
       {"EoF 1\n", 1, "\"EoF\" takes 0 numbers"},
+      // Counts the rest of the file cannot hold are refused at their keyword.
+      {"lines 6\n 0 0\n", 1, "\"lines\" count 6 is more than the 5 bytes left in the file"},
+      {"diff 20\n 8 1\n", 1, "\"diff\" count 10 is more than the 5 bytes left"},
+      {"segs 99999\n", 1, "\"segs\" count 99999 is more than the 0 bytes left"},
+      {"eject\n" + std::string(deferred_line_max + 1, 'x') + "\n", 2, "line longer than 4096 bytes"},
+      {"eject\ntext 0 0 0 5000\n" + std::string(100000, 'x'), 3, "line longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     try {
@@ -128,6 +149,48 @@ TEST(DeferredReader, MalformedFilesNameTheLine) {
       EXPECT_NE(e.message().find(c.message), std::string::npos) << c.text << " -> " << e.message();
       EXPECT_EQ(std::string(e.what()), "line " + std::to_string(c.line) + ": " + e.message());
     }
+  }
+}
+
+// Read from a pipe written in small pieces, the reader gives the records it
+// gives for the same bytes in memory: lines, a parameter block and a string
+// split across its reads, and nothing taken after the "EoF".
+TEST(DeferredReader, APipeReadInPiecesGivesTheRecordsOfTheBytesInMemory) {
+  std::string file;
+  for (int i = 0; i < 3000; ++i) {
+    file += "lines 2\n 0." + std::to_string(i) + " 1\n -3e-5 " + std::to_string(i) + "\n";
+    file += "par 150\n 8 1\n 9 " + std::to_string(i) + "\n";
+    file += "text 0.5 0.5 0 9\nab " + std::to_string(i % 100) + "\n";
+  }
+  file += "EoF\nlines 1\n never read\n";
+  const vxhost::DeferredFile expected = read_deferred(file);
+  ASSERT_EQ(expected.records.size(), 9000u);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < file.size(); at += 13) {
+      const std::size_t n = std::min<std::size_t>(13, file.size() - at);
+      if (::write(fds[1], file.data() + at, n) != static_cast<ssize_t>(n)) break;
+    }
+    ::close(fds[1]);
+  });
+  std::vector<DeferredRecord> got;
+  {
+    DeferredReader reader(fds[0], -1);
+    for (DeferredRecord r; reader.next(r);) got.push_back(std::move(r));
+    EXPECT_EQ(reader.end_line(), expected.end_line);
+    EXPECT_EQ(reader.size(), -1);
+  }
+  writer.join();
+  ::close(fds[0]);
+  ASSERT_EQ(got.size(), expected.records.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const DeferredRecord& a = got[i];
+    const DeferredRecord& b = expected.records[i];
+    EXPECT_TRUE(a.kind == b.kind && a.line == b.line && a.x == b.x && a.y == b.y && a.pairs == b.pairs &&
+                a.text == b.text && a.blanks == b.blanks)
+        << "record " << i << " at line " << b.line;
   }
 }
 
