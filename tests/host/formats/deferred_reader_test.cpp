@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/formats/deferred_reader.h"
@@ -152,38 +152,41 @@ TEST(DeferredReader, MalformedFilesNameTheLine) {
   }
 }
 
-// Read from a pipe written in small pieces, the reader gives the records it
-// gives for the same bytes in memory: lines, a parameter block and a string
-// split across its reads, and nothing taken after the "EoF".
-TEST(DeferredReader, APipeReadInPiecesGivesTheRecordsOfTheBytesInMemory) {
+// Read from a descriptor in pieces of 64 KB, the reader gives the records
+// it gives for the same bytes in memory: here a parameter block's first data
+// line ends a piece (whether another follows is known only from the next),
+// later lines are split across pieces, and nothing after the "EoF" is taken.
+TEST(DeferredReader, ADescriptorReadInPiecesGivesTheRecordsOfTheBytesInMemory) {
+  constexpr std::size_t piece = 64 * 1024;
+  const std::string par_head = "par 150\n 8 1\n";
+  const std::size_t par_at = piece - par_head.size();
   std::string file;
-  for (int i = 0; i < 3000; ++i) {
+  std::size_t records = 2;  // the text and the parameter block
+  for (; par_at - file.size() > 4000; ++records) file += "eject\n";
+  file += "text 0 0 0 4000\n" + std::string(par_at - file.size() - 17, 's') + "\n";
+  ASSERT_EQ(file.size(), par_at);
+  file += par_head + " 9 5\n";
+  for (int i = 0; i < 5000; ++i) {
     file += "lines 2\n 0." + std::to_string(i) + " 1\n -3e-5 " + std::to_string(i) + "\n";
-    file += "par 150\n 8 1\n 9 " + std::to_string(i) + "\n";
     file += "text 0.5 0.5 0 9\nab " + std::to_string(i % 100) + "\n";
   }
+  ASSERT_GT(file.size(), 2 * piece);
   file += "EoF\nlines 1\n never read\n";
   const vxhost::DeferredFile expected = read_deferred(file);
-  ASSERT_EQ(expected.records.size(), 9000u);
+  ASSERT_EQ(expected.records.size(), records + 10000);
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < file.size(); at += 13) {
-      const std::size_t n = std::min<std::size_t>(13, file.size() - at);
-      if (::write(fds[1], file.data() + at, n) != static_cast<ssize_t>(n)) break;
-    }
-    ::close(fds[1]);
-  });
+  const int fd = ::memfd_create("deferred", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
   std::vector<DeferredRecord> got;
   {
-    DeferredReader reader(fds[0], -1);
+    DeferredReader reader(fd, -1);
     for (DeferredRecord r; reader.next(r);) got.push_back(std::move(r));
     EXPECT_EQ(reader.end_line(), expected.end_line);
-    EXPECT_EQ(reader.size(), -1);
+    EXPECT_EQ(reader.consumed(), static_cast<long long>(file.find("EoF\n") + 4));
   }
-  writer.join();
-  ::close(fds[0]);
+  ::close(fd);
   ASSERT_EQ(got.size(), expected.records.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     const DeferredRecord& a = got[i];
