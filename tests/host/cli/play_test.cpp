@@ -471,6 +471,13 @@ TEST(PlayHostile, MessagesShowControlBytesEscaped) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("\n1: text \"\\033[2J\\2331m\" at (0, 0) adj 0 -> T ("), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos);
+  // A script's words, in the messages and in the replies' log.
+  write_file(dir + "/s.vxs", "\x1b]52;c;aGk=\x07 1\nlines \x9b" "5 1\n");
+  const Outcome script = vxhost_run(dir, "run --terminal " + dir + "/t.regis" + driver_arg + " " + dir + "/s.vxs");
+  EXPECT_EQ(script.status, 1);
+  EXPECT_EQ(script.err,
+            "vxhost: line 1: unknown request: \\033]52;c;aGk=\\007\nvxhost: line 2: not a number: \\2335\n");
+  EXPECT_EQ(script.out, "\\033]52;c;aGk=\\007: ?\nlines: ?\n");
   std::filesystem::remove_all(dir);
 }
 
