@@ -316,18 +316,19 @@ std::string unlimited_driver(const std::string& dir) {
   return path;
 }
 
-// vxhost with args, held to an address space of limit_kb.
+// vxhost with args, held to an address space of limit_kb (none for 0).
 Outcome vxhost_limited(const std::string& dir, long limit_kb, const std::string& args) {
-  return program_run(dir, "bash -c 'ulimit -S -v " + std::to_string(limit_kb) + "; exec " + VXHOST_PATH + " " + args + "'",
-                     "");
+  const std::string limit = limit_kb > 0 ? "ulimit -S -v " + std::to_string(limit_kb) + "; " : "";
+  return program_run(dir, "bash -c '" + limit + "exec " + VXHOST_PATH + " " + args + "'", "");
 }
 
 // Each hostile class played by a vxhost held to 32 MB, a driver beside it
 // that is not, in background mode (it records without drawing).  Reading a
 // whole file first, or giving a count its room before its data, needs ten
-// times that.
+// times that.  Under the sanitizers, which cannot run within such a limit,
+// only the messages, statuses and drivers started are checked.
 TEST(PlayHostile, FilesLargerThanMemoryOrClaimingItStayWithinAnAddressSpaceLimit) {
-  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const long limit_kb = vxtest::built_with_sanitizer() ? 0 : 32 * 1024;
   const std::string dir = vxtest::scratch_dir();
   const std::string driver = unlimited_driver(dir);
   std::string texts, segs;
@@ -360,7 +361,7 @@ TEST(PlayHostile, FilesLargerThanMemoryOrClaimingItStayWithinAnAddressSpaceLimit
   for (const Case& c : cases) {
     std::filesystem::remove(dir + "/driver-started");
     const std::string path = dir + "/" + c.file;
-    const Outcome r = vxhost_limited(dir, 32 * 1024,
+    const Outcome r = vxhost_limited(dir, limit_kb,
                                      "play --env BATCH=1 --terminal " + dir + "/t.regis --driver " + driver + " " + path);
     EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
     EXPECT_EQ(r.err, c.err.empty() ? "" : "vxhost: " + path + c.err) << c.file;
