@@ -362,7 +362,8 @@ TEST(PlayHostile, FilesLargerThanMemoryOrClaimingItStayWithinAnAddressSpaceLimit
     std::filesystem::remove(dir + "/driver-started");
     const std::string path = dir + "/" + c.file;
     const Outcome r = vxhost_limited(dir, limit_kb,
-                                     "play --env BATCH=1 --terminal " + dir + "/t.regis --driver " + driver + " " + path);
+                                     "play --env BATCH=1 --terminal " + dir + "/t.regis --driver " + driver + " " +
+                                         path);
     EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
     EXPECT_EQ(r.err, c.err.empty() ? "" : "vxhost: " + path + c.err) << c.file;
     EXPECT_EQ(std::filesystem::exists(dir + "/driver-started"), c.driver_started) << c.file;
@@ -379,7 +380,8 @@ TEST(PlayHostile, ADamagedFileIsPlayedUpToTheDamage) {
   const std::string good = "lines 2\n 0 0\n 1 1\neject\npoints 1\n 0.5 0.5\n";
   write_file(dir + "/good.dgf", good);
   write_file(dir + "/bad.dgf", good + "text 0 0 0 1\nabc\nlines 1\n 0 0\n");
-  const Outcome whole = vxhost_run(dir, "play --terminal " + dir + "/good.regis" + driver_arg + " " + dir + "/good.dgf");
+  const Outcome whole =
+      vxhost_run(dir, "play --terminal " + dir + "/good.regis" + driver_arg + " " + dir + "/good.dgf");
   ASSERT_EQ(whole.status, 0) << whole.err;
   const Outcome r = vxhost_run(dir, "play -v --terminal " + dir + "/bad.regis" + driver_arg + " " + dir + "/bad.dgf");
   EXPECT_EQ(r.status, 1);
@@ -448,15 +450,18 @@ TEST(PlayHostile, MessagesShowControlBytesEscaped) {
   };
   const std::string osc_name = dir + "/\x1b]0;title\x07.dgf";
   const Case cases[] = {
-      {dir + "/osc.dgf", "play", "\x1b]52;c;aGk=\x07 1\n", "vxhost: " + dir + "/osc.dgf:1: unknown record \"\\033]52;c;aGk=\\007\"\n"},
-      {dir + "/csi.dgf", "play", "lines 1\n \x9b" "2J 0\n", "vxhost: " + dir + "/csi.dgf:2: not a number: \"\\2332J\"\n"},
+      {dir + "/osc.dgf", "play", "\x1b]52;c;aGk=\x07 1\n",
+       "vxhost: " + dir + "/osc.dgf:1: unknown record \"\\033]52;c;aGk=\\007\"\n"},
+      {dir + "/csi.dgf", "play", "lines 1\n \x9b" "2J 0\n",
+       "vxhost: " + dir + "/csi.dgf:2: not a number: \"\\2332J\"\n"},
       {dir + "/utf.dgf", "play", "lines 1\n \xc2\x9b" "2J 0\n",
        "vxhost: " + dir + "/utf.dgf:2: not a number: \"\\302\\2332J\"\n"},
       {dir + "/long.dgf", "play", "\x1b" + std::string(100, 'x') + "\n",
        "vxhost: " + dir + "/long.dgf:1: unknown record \"\\033" + std::string(39, 'x') + "...\"\n"},
       {osc_name, "play", "eject 1\n",
        "vxhost: " + dir + "/\\033]0;title\\007.dgf:1: \"eject\" takes 0 numbers, found 1\n"},
-      {dir + "/p.pcl", "preview pcl", "\x1b\x9d", "vxhost: " + dir + "/p.pcl: unsupported two-character escape \\235 at byte 1\n"},
+      {dir + "/p.pcl", "preview pcl", "\x1b\x9d",
+       "vxhost: " + dir + "/p.pcl: unsupported two-character escape \\235 at byte 1\n"},
   };
   for (const Case& c : cases) {
     write_file(c.file, c.bytes);
