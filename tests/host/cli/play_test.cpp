@@ -177,6 +177,7 @@ TEST(VxhostFiles, WhatCannotBeReadOrWrittenIsReportedWithItsReason) {
   const Case cases[] = {
       {"preview regis " + dir + "/t.regis /dev/full", "vxhost: cannot write /dev/full: No space left on device\n"},
       {"preview pcl " + dir + " " + dir + "/p.png", "vxhost: cannot read " + dir + ": Is a directory\n"},
+      {"play" + driver_arg + " " + dir, "vxhost: cannot read " + dir + ": Is a directory\n"},
       {"demo " + dir + "/plain/out", "vxhost: cannot make the folder " + dir + "/plain/out: Not a directory\n"},
       {"run --terminal " + dir + "/none/t.regis" + driver_arg + " " + dir + "/plain",
        "vxhost: cannot open terminal file " + dir + "/none/t.regis: No such file or directory\n"},
