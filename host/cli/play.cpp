@@ -1,6 +1,7 @@
 #include "host/cli/play.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +9,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "host/cli/commands.h"
 #include "host/client/files.h"
+#include "host/client/shown.h"
 #include "host/cli/postscript_settings.h"
 
 namespace vxhost {
@@ -129,6 +132,10 @@ std::string format_pair_list(const std::vector<float>& pairs) {
   return s.str();
 }
 
+// A text's trailing blanks are logged as blanks up to this many, and as
+// their number beyond.
+constexpr std::size_t logged_blanks_max = 80;
+
 std::string describe(const DeferredRecord& r) {
   std::ostringstream s;
   s << record_keyword(r.kind);
@@ -141,7 +148,13 @@ std::string describe(const DeferredRecord& r) {
       if (!r.x.empty()) s << " from (" << r.x[0] << ", " << r.y[0] << ')';
       break;
     case RecordKind::Text:
-      s << " \"" << r.text << "\" at (" << r.tx << ", " << r.ty << ") adj " << r.adj;
+      s << " \"" << shown_bytes(r.text);
+      if (r.blanks <= logged_blanks_max) {
+        s << std::string(r.blanks, ' ') << '"';
+      } else {
+        s << "\" and " << r.blanks << " blanks";
+      }
+      s << " at (" << r.tx << ", " << r.ty << ") adj " << r.adj;
       break;
     case RecordKind::Diff:
     case RecordKind::Par:
@@ -169,23 +182,37 @@ class Player {
  public:
   Player(Driver& driver, const PlayOptions& options) : d_(driver), o_(options) {}
 
-  int play(const DeferredFile& file) {
+  // Plays first, when given, and then each record as the reader gives it.
+  // A format error or a read error met on the way ends the playing with
+  // the records before it sent (the frame they began is not printgraphed):
+  // the exception is passed on.
+  int play(DeferredReader& reader, DeferredRecord* first) {
     // "M" rather than "I": the same set-up, and the display list starts with
     // the page's parameters, which a printgraph of the first frame needs.
     const Block block = d_.init_with(o_.device);
     if (o_.log != nullptr) *o_.log << "init -> block, device " << block[29] << '\n';
     if (!o_.printgraph.empty()) postscript_settings();
-    const std::size_t total = file.records.size();
     bool drawn = false;  // the current frame holds a drawing
-    for (std::size_t i = 0; i < total; ++i) {
-      const DeferredRecord& r = file.records[i];
-      if (r.kind == RecordKind::Eject && drawn) print_frame();
-      send(r);
-      drawn = r.kind == RecordKind::Eject ? false : drawn || draws(r.kind);
-      if (o_.progress) show_progress(i + 1, total);
+    DeferredRecord r;
+    const auto next = [&] {
+      if (first == nullptr) return reader.next(r);
+      r = std::move(*first);
+      first = nullptr;
+      return true;
+    };
+    try {
+      while (next()) {
+        if (r.kind == RecordKind::Eject && drawn) print_frame();
+        send(r);
+        drawn = r.kind == RecordKind::Eject ? false : drawn || draws(r.kind);
+        if (o_.progress) show_progress(reader.consumed(), reader.size());
+      }
+    } catch (const std::runtime_error&) {
+      end_progress();
+      throw;
     }
     if (drawn) print_frame();
-    if (o_.progress && total > 0) std::fputs("\n", stderr);
+    end_progress();
     return refused_;
   }
 
@@ -198,7 +225,7 @@ class Player {
       case RecordKind::Polygon: shown = point(reply, d_.polygon(r.x, r.y)); break;
       case RecordKind::Points: shown = point(reply, d_.points(r.x, r.y)); break;
       case RecordKind::Segments: shown = point(reply, d_.segments(r.x, r.y, r.x2, r.y2)); break;
-      case RecordKind::Text: shown = point(reply, d_.text(r.tx, r.ty, r.adj, r.text)); break;
+      case RecordKind::Text: shown = point(reply, d_.text(r.tx, r.ty, r.adj, r.text, r.blanks)); break;
       case RecordKind::Diff:
       case RecordKind::Par:
         reply = d_.set_params(r.pairs);
@@ -256,11 +283,19 @@ class Player {
     }
   }
 
-  void show_progress(std::size_t done, std::size_t total) {
-    const int percent = static_cast<int>(done * 100 / total);
+  void show_progress(long long done, long long total) {
+    if (total <= 0) return;
+    const int percent = static_cast<int>(std::min(done, total) * 100 / total);
     if (percent == last_percent_) return;
     last_percent_ = percent;
-    std::fprintf(stderr, "\rvxhost: %3d%% of %zu records played", percent, total);
+    std::fprintf(stderr, "\rvxhost: %3d%% of %s played", percent, o_.source.c_str());
+  }
+
+  // The progress line, when one was shown, ends before anything else is
+  // written.
+  void end_progress() {
+    if (last_percent_ >= 0) std::fputs("\n", stderr);
+    last_percent_ = -1;
   }
 
   Driver& d_;
@@ -269,8 +304,19 @@ class Player {
   int last_percent_ = -1;
 };
 
-// A file with this many records or more is long enough for a progress line.
-constexpr std::size_t long_file = 200;
+// "FILE:LINE: what is wrong".
+std::string format_failure(const std::string& shown_path, const DeferredFormatError& e) {
+  return shown_path + ":" + std::to_string(e.line()) + ": " + e.message();
+}
+
+// Closes a descriptor at the end of its scope.
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// A file of this many bytes or more is long enough for a progress line.
+constexpr long long long_file = 16 * 1024;
 
 bool to_int(const std::string& s, int& v) {
   try {
@@ -315,8 +361,8 @@ std::string printgraph_options(const PrintgraphChoice& c) {
   return s;
 }
 
-int play_records(Driver& driver, const DeferredFile& file, const PlayOptions& options) {
-  return Player(driver, options).play(file);
+int play_records(Driver& driver, DeferredReader& reader, const PlayOptions& options, DeferredRecord* first) {
+  return Player(driver, options).play(reader, first);
 }
 
 int cmd_play(const Args& args) {
@@ -371,6 +417,30 @@ int cmd_play(const Args& args) {
   if (path.empty()) return usage();
   if (choice.method.empty() && (!choice.file.empty() || choice.onefile == 1 || choice.print)) return usage();
 
+  // The file is opened and its first record read before anything else, so
+  // that a file refused there costs a piece of it and no driver.
+  options.source = shown_bytes(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "vxhost: %s\n", cannot_read(options.source, std::strerror(errno)).c_str());
+    return 1;
+  }
+  const FileCloser closer{fd};
+  struct stat st {};
+  const long long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+  DeferredReader reader(fd, size);
+  DeferredRecord first;
+  bool have_first = false;
+  try {
+    have_first = reader.next(first);
+  } catch (const DeferredFormatError& e) {
+    std::fprintf(stderr, "vxhost: %s\n", format_failure(options.source, e).c_str());
+    return 1;
+  } catch (const DeferredReadError& e) {
+    std::fprintf(stderr, "vxhost: %s\n", cannot_read(options.source, e.what()).c_str());
+    return 1;
+  }
+
   // The printgraph method is one the driver lists; a driver that cannot
   // say is left to judge the method itself.
   if (!choice.method.empty()) {
@@ -385,7 +455,6 @@ int cmd_play(const Args& args) {
     }
   }
 
-  options.source = path;
   if (!choice.method.empty()) {
     try {
       options.printgraph = printgraph_options(choice);
@@ -395,33 +464,36 @@ int cmd_play(const Args& args) {
     }
   }
 
-  std::string text, why;
-  if (!read_whole(path, text, why)) {
-    std::fprintf(stderr, "vxhost: %s\n", cannot_read(path, why).c_str());
-    return 1;
-  }
-  DeferredFile file;
-  try {
-    file = read_deferred(text);
-  } catch (const DeferredFormatError& e) {
-    std::fprintf(stderr, "vxhost: %s:%d: %s\n", path.c_str(), e.line(), e.message().c_str());
-    return 1;
-  }
-
   if (verbose) options.log = &std::cerr;
   options.answer_go = driver_options.terminal != TerminalKind::Inherit;
   options.progress = !verbose && driver_options.terminal != TerminalKind::Inherit && ::isatty(2) == 1 &&
-                     file.records.size() >= long_file;
+                     reader.size() >= long_file;
+  // A damaged file stops the playing where the damage is: the requests
+  // before it were served, and the driver is ended as at the end of a whole
+  // file (its request pipe closed, so that it wraps up) before the error is
+  // reported.
+  std::string failure;
+  int refused = 0;
   try {
     Driver driver(driver_options);
-    const int refused = play_records(driver, file, options);
+    try {
+      refused = play_records(driver, reader, options, have_first ? &first : nullptr);
+    } catch (const DeferredFormatError& e) {
+      failure = format_failure(options.source, e);
+    } catch (const DeferredReadError& e) {
+      failure = cannot_read(options.source, e.what());
+    }
     driver.close_requests();
     driver.wait_exit();
-    return refused == 0 ? 0 : 1;
   } catch (const ProtocolError& e) {
-    std::fprintf(stderr, "vxhost: %s: %s\n", path.c_str(), e.what());
+    std::fprintf(stderr, "vxhost: %s: %s\n", options.source.c_str(), e.what());
     return 1;
   }
+  if (!failure.empty()) {
+    std::fprintf(stderr, "vxhost: %s\n", failure.c_str());
+    return 1;
+  }
+  return refused == 0 ? 0 : 1;
 }
 
 }  // namespace vxhost

@@ -33,7 +33,7 @@ struct PlayOptions {
   std::ostream* log = nullptr;  // each request and its reply, when set
   bool progress = false;        // a progress line on standard error
   bool answer_go = false;       // type Return at each new frame's GO? prompt
-  std::string source;           // file name for messages
+  std::string source;           // file name for messages, as shown_bytes shows it
   // Option string of a printgraph made of every frame that drew anything:
   // before its "eject" record, and at the end for the last frame.  Empty
   // for none.
@@ -46,10 +46,12 @@ struct PlayOptions {
   std::vector<float> device;
 };
 
-// Start the driver's session with "M" and then send every record as its
-// request.  Returns the number of requests the driver refused (replied "A"
-// or "B" to); a message for each goes to standard error.  Throws
-// ProtocolError when the driver goes away.
-int play_records(Driver& driver, const DeferredFile& file, const PlayOptions& options);
+// Start the driver's session with "M" and then send first (when given) and
+// every record the reader gives, each as soon as it is read.  Returns the
+// number of requests the driver refused (replied "A" or "B" to); a message
+// for each goes to standard error.  Throws ProtocolError when the driver
+// goes away, and passes on the reader's DeferredFormatError and
+// DeferredReadError, the records before it played.
+int play_records(Driver& driver, DeferredReader& reader, const PlayOptions& options, DeferredRecord* first = nullptr);
 
 }  // namespace vxhost

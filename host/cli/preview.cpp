@@ -4,6 +4,7 @@
 
 #include "host/cli/commands.h"
 #include "host/client/files.h"
+#include "host/client/shown.h"
 #include "host/formats/preview_pcl.h"
 #include "host/screen/preview_regis.h"
 
@@ -24,10 +25,11 @@ int cmd_preview(const Args& args) {
     return usage_error(preview_usage);
   }
   const std::string& in = args[1];
+  const std::string shown_in = shown_bytes(in);
   const std::string& out = args[2];
   std::string bytes, why;
   if (!read_whole(in, bytes, why)) {
-    std::fprintf(stderr, "vxhost: %s\n", cannot_read(in, why).c_str());
+    std::fprintf(stderr, "vxhost: %s\n", cannot_read(shown_in, why).c_str());
     return 1;
   }
   GreyImage image;
@@ -37,7 +39,7 @@ int cmd_preview(const Args& args) {
     PclPage page;
     std::string error;
     if (!decode_pcl(bytes, page, error)) {
-      std::fprintf(stderr, "vxhost: %s: %s\n", in.c_str(), error.c_str());
+      std::fprintf(stderr, "vxhost: %s: %s\n", shown_in.c_str(), error.c_str());
       return 1;
     }
     image = page_image(page, pcl_preview_factor);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "host/client/files.h"
+#include "host/client/shown.h"
 
 namespace vxhost {
 
@@ -357,10 +358,10 @@ void run_script_line(Driver& d, const Words& w, std::ostream& out, const ScriptO
   if (w.empty()) return;
   if (options.verbose) {
     std::cerr << ">";
-    for (const auto& word : w) std::cerr << " " << word;
+    for (const auto& word : w) std::cerr << " " << shown_bytes(word);
     std::cerr << "\n";
   }
-  out << w[0] << ": ";
+  out << shown_bytes(w[0]) << ": ";
   try {
     serve_script_line(d, w, out, options);
   } catch (...) {
@@ -385,7 +386,8 @@ int run_script(Driver& d, std::istream& script, std::ostream& out, const ScriptO
     } catch (const ProtocolError&) {
       throw;
     } catch (const std::exception& e) {
-      std::cerr << "vxhost: line " << number << ": " << e.what() << "\n";
+      // The message may quote the script's words.
+      std::cerr << "vxhost: line " << number << ": " << shown_bytes(e.what()) << "\n";
       ++failures;
     }
   }

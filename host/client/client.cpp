@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -362,13 +363,21 @@ Driver::Point Driver::segments(std::span<const float> x1, std::span<const float>
   return point_reply('S');
 }
 
-Driver::Point Driver::text(float x, float y, float adj, const std::string& s) {
+Driver::Point Driver::text(float x, float y, float adj, const std::string& s) { return text(x, y, adj, s, 0); }
+
+Driver::Point Driver::text(float x, float y, float adj, std::string_view s, std::size_t blanks) {
   send_byte('T');
-  send_int(static_cast<std::int32_t>(s.size()));
+  send_int(static_cast<std::int32_t>(s.size() + blanks));
   send_real(x);
   send_real(y);
   send_real(adj);
   send(s.data(), s.size());
+  const std::string piece(std::min<std::size_t>(blanks, 4096), ' ');
+  for (std::size_t left = blanks; left > 0;) {
+    const std::size_t n = std::min(left, piece.size());
+    send(piece.data(), n);
+    left -= n;
+  }
   return point_reply('T');
 }
 

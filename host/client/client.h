@@ -114,6 +114,9 @@ class Driver {
   Point segments(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
                  std::span<const float> y2);                           // "S"
   Point text(float x, float y, float adj, const std::string& s);       // "T"
+  // "T" of the characters s followed by that many blanks, which are sent in
+  // pieces rather than held.
+  Point text(float x, float y, float adj, std::string_view s, std::size_t blanks);
   char set_params(std::span<const float> pairs);                       // "D"
   char eject();                                                        // "E"
   char wrap();                                                         // "X"

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/client/shown.h"
+
 namespace vxhost {
 
 namespace {
@@ -64,7 +66,7 @@ class Decoder {
   bool fail(const std::string& what) {
     char where[64];
     std::snprintf(where, sizeof where, " at byte %zu", pos_ > 0 ? pos_ - 1 : 0);
-    error_ = what + where;
+    error_ = shown_bytes(what) + where;  // what may quote the file's bytes
     return false;
   }
 

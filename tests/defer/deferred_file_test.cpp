@@ -120,7 +120,8 @@ TEST_F(DeferredFile, NewlinesInATextAreWrittenAsBlanksSoTheFileReadsBack) {
   EXPECT_EQ(file(), "text 0.5 0.5  0 10\ntwo lines\ntext 0.5 0.5  0 1\n\n" + std::string(kLinesRecord));
   const vxhost::DeferredFile back = vxhost::read_deferred(file());
   ASSERT_EQ(back.records.size(), 3u);
-  EXPECT_EQ(back.records[0].text, "two lines ");
+  EXPECT_EQ(back.records[0].text, "two lines");
+  EXPECT_EQ(back.records[0].blanks, 1u);
   EXPECT_EQ(back.records[2].kind, vxhost::RecordKind::Lines);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/diag.h"
 #include "core/pipe.h"
@@ -113,11 +115,36 @@ inline void run_preview_pcl(const std::uint8_t* data, std::size_t size) {
   if (vxhost::decode_pcl(as_text(data, size), page, error)) (void)vxhost::page_image(page, factor);
 }
 
-inline void run_deferred_reader(const std::uint8_t* data, std::size_t size) {
+// The records and the error line of a deferred file read by reader.
+inline std::pair<std::vector<vxhost::DeferredRecord>, int> deferred_records(vxhost::DeferredReader& reader) {
+  std::vector<vxhost::DeferredRecord> records;
   try {
-    const vxhost::DeferredFile file = vxhost::read_deferred(as_text(data, size));
-    for (const auto& r : file.records) (void)vxhost::record_keyword(r.kind);
-  } catch (const vxhost::DeferredFormatError&) {
+    for (vxhost::DeferredRecord r; reader.next(r);) records.push_back(std::move(r));
+  } catch (const vxhost::DeferredFormatError& e) {
+    return {std::move(records), e.line()};
+  }
+  return {std::move(records), 0};
+}
+
+// The deferred-file reader on any bytes: read from a descriptor in pieces
+// it gives the records and the error of the bytes in memory.
+inline void run_deferred_reader(const std::uint8_t* data, std::size_t size) {
+  vxhost::DeferredReader in_memory(as_text(data, size));
+  const auto expected = deferred_records(in_memory);
+  const int fd = ::memfd_create("vxfuzz-deferred", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  if (::lseek(fd, 0, SEEK_SET) != 0) std::abort();
+  vxhost::DeferredReader from_file(fd, static_cast<long long>(size));
+  const auto got = deferred_records(from_file);
+  ::close(fd);
+  if (got.second != expected.second || got.first.size() != expected.first.size()) std::abort();
+  for (std::size_t i = 0; i < got.first.size(); ++i) {
+    const vxhost::DeferredRecord& a = got.first[i];
+    const vxhost::DeferredRecord& b = expected.first[i];
+    if (a.kind != b.kind || a.line != b.line || a.x != b.x || a.pairs != b.pairs || a.text != b.text ||
+        a.blanks != b.blanks)
+      std::abort();
   }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +177,7 @@ TEST(VxhostFiles, WhatCannotBeReadOrWrittenIsReportedWithItsReason) {
   const Case cases[] = {
       {"preview regis " + dir + "/t.regis /dev/full", "vxhost: cannot write /dev/full: No space left on device\n"},
       {"preview pcl " + dir + " " + dir + "/p.png", "vxhost: cannot read " + dir + ": Is a directory\n"},
+      {"play" + driver_arg + " " + dir, "vxhost: cannot read " + dir + ": Is a directory\n"},
       {"demo " + dir + "/plain/out", "vxhost: cannot make the folder " + dir + "/plain/out: Not a directory\n"},
       {"run --terminal " + dir + "/none/t.regis" + driver_arg + " " + dir + "/plain",
        "vxhost: cannot open terminal file " + dir + "/none/t.regis: No such file or directory\n"},
@@ -296,6 +301,190 @@ TEST(Play, ADriverThatCannotListItsMethodsIsSentTheMethodAsGiven) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("every frame (the driver does not list its methods): before each\n"), std::string::npos)
       << usage.err;
+  std::filesystem::remove_all(dir);
+}
+
+// --- Hostile files: bounded memory, played as read, inert messages ---
+
+// A driver that is not held to the address-space limit its host runs under
+// (the limit is a soft one, which the driver raises), and that leaves a mark
+// when it is started.
+std::string unlimited_driver(const std::string& dir) {
+  const std::string path = dir + "/driver.sh";
+  write_file(path, "#!/bin/bash\ntouch " + dir + "/driver-started\nulimit -S -v unlimited\nexec " +
+                       std::string(VXREGIS_PATH) + " \"$@\"\n");
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+// vxhost with args, held to an address space of limit_kb (none for 0).
+Outcome vxhost_limited(const std::string& dir, long limit_kb, const std::string& args) {
+  const std::string limit = limit_kb > 0 ? "ulimit -S -v " + std::to_string(limit_kb) + "; " : "";
+  return program_run(dir, "bash -c '" + limit + "exec " + VXHOST_PATH + " " + args + "'", "");
+}
+
+// Each hostile class played by a vxhost held to 32 MB, a driver beside it
+// that is not, in background mode (it records without drawing).  Reading a
+// whole file first, or giving a count its room before its data, needs ten
+// times that.  Under the sanitizers, which cannot run within such a limit,
+// only the messages, statuses and drivers started are checked.
+TEST(PlayHostile, FilesLargerThanMemoryOrClaimingItStayWithinAnAddressSpaceLimit) {
+  const long limit_kb = vxtest::built_with_sanitizer() ? 0 : 32 * 1024;
+  const std::string dir = vxtest::scratch_dir();
+  const std::string driver = unlimited_driver(dir);
+  std::string texts, segs;
+  for (int i = 0; i < 20; ++i) texts += "text 0.5 0.5 0 16777216\nab\neject\n";
+  std::string seg_record = "segs 100000\n";
+  for (int i = 0; i < 100000; ++i) seg_record += " 0.5 0.25 0.75 0.125\n";
+  for (int i = 0; i < 20; ++i) segs += seg_record + "eject\n";  // 42 MB
+  write_file(dir + "/texts.dgf", texts);
+  write_file(dir + "/segs.dgf", segs);
+  write_file(dir + "/count.dgf", "lines 16777216\n 0 0\n");
+  write_file(dir + "/later.dgf", "lines 2\n 0 0\n 1 1\nsegs 16777216\n 0 0 1 1\n");
+  {
+    std::ofstream sparse(dir + "/sparse.dgf", std::ios::binary);
+    sparse.seekp(64L << 20);
+    sparse.put('\n');
+  }
+  struct Case {
+    std::string file;
+    int status;
+    std::string err;
+    bool driver_started;
+  };
+  const Case cases[] = {
+      {"texts.dgf", 0, "", true},
+      {"segs.dgf", 0, "", true},
+      {"count.dgf", 1, ":1: \"lines\" count 16777216 is more than the 5 bytes left in the file\n", false},
+      {"later.dgf", 1, ":4: \"segs\" count 16777216 is more than the 9 bytes left in the file\n", true},
+      {"sparse.dgf", 1, ":1: line longer than 4096 bytes\n", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir + "/driver-started");
+    const std::string path = dir + "/" + c.file;
+    const Outcome r = vxhost_limited(dir, limit_kb,
+                                     "play --env BATCH=1 --terminal " + dir + "/t.regis --driver " + driver + " " +
+                                         path);
+    EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "vxhost: " + path + c.err) << c.file;
+    EXPECT_EQ(std::filesystem::exists(dir + "/driver-started"), c.driver_started) << c.file;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A file damaged half-way: every record before the damage reached the
+// driver, which is then ended as after a whole file (the terminal gets
+// the same bytes as from the file cut before the damage), and only then is
+// the damage reported, with status 1.
+TEST(PlayHostile, ADamagedFileIsPlayedUpToTheDamage) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string good = "lines 2\n 0 0\n 1 1\neject\npoints 1\n 0.5 0.5\n";
+  write_file(dir + "/good.dgf", good);
+  write_file(dir + "/bad.dgf", good + "text 0 0 0 1\nabc\nlines 1\n 0 0\n");
+  const Outcome whole =
+      vxhost_run(dir, "play --terminal " + dir + "/good.regis" + driver_arg + " " + dir + "/good.dgf");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const Outcome r = vxhost_run(dir, "play -v --terminal " + dir + "/bad.regis" + driver_arg + " " + dir + "/bad.dgf");
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "vxhost: " + dir + "/bad.dgf:8: string of 3 characters for a count of 1\n";
+  ASSERT_GE(r.err.size(), message.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+  EXPECT_NE(r.err.find("\n1: lines 2 from (0, 0) -> L ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n4: eject -> E\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n5: points 1 from (0.5, 0.5) -> P ("), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("9: lines"), std::string::npos) << r.err;
+  EXPECT_EQ(vxtest::read_file(dir + "/bad.regis"), vxtest::read_file(dir + "/good.regis"));
+  std::filesystem::remove_all(dir);
+}
+
+// Reads fd into got until it holds text or timeout_ms passes; false then.
+bool read_until(int fd, std::string& got, const std::string& text, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (got.find(text) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    struct pollfd p {fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A fifo written record by record: each request reaches the driver (its
+// reply is logged) while the writer still holds the rest of the file.
+TEST(PlayHostile, AFifoIsPlayedAsItIsWritten) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string fifo = dir + "/live.dgf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cmd = std::string("exec ") + VXHOST_PATH + " play -v --terminal " + dir + "/t.regis" + driver_arg +
+                          " " + fifo + " 2>&1";
+  FILE* out = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::string log;
+  const auto write_text = [&](const std::string& t) {
+    return ::write(writer, t.data(), t.size()) == static_cast<ssize_t>(t.size());
+  };
+  EXPECT_TRUE(write_text("lines 2\n 0 0\n 1 1\n"));
+  EXPECT_TRUE(read_until(::fileno(out), log, "1: lines 2 from (0, 0) -> L (", 10000)) << log;
+  EXPECT_TRUE(write_text("diff 2\n 8 3\n"));
+  EXPECT_TRUE(read_until(::fileno(out), log, "4: diff 1 (8=3) -> D\n", 10000)) << log;
+  EXPECT_TRUE(write_text("eject\n"));
+  ::close(writer);
+  EXPECT_TRUE(read_until(::fileno(out), log, "6: eject -> E\n", 10000)) << log;
+  const int raw = ::pclose(out);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
+  std::filesystem::remove_all(dir);
+}
+
+// Bytes of a file that a message or the log quotes, and a file's own name,
+// reach standard error escaped: an OSC 52 cannot set the clipboard, a CSI
+// cannot move the cursor, whether its introducer is 7-bit, 8-bit or UTF-8.
+TEST(PlayHostile, MessagesShowControlBytesEscaped) {
+  const std::string dir = vxtest::scratch_dir();
+  struct Case {
+    std::string file, args, bytes, err;
+  };
+  const std::string osc_name = dir + "/\x1b]0;title\x07.dgf";
+  const Case cases[] = {
+      {dir + "/osc.dgf", "play", "\x1b]52;c;aGk=\x07 1\n",
+       "vxhost: " + dir + "/osc.dgf:1: unknown record \"\\033]52;c;aGk=\\007\"\n"},
+      {dir + "/csi.dgf", "play", "lines 1\n \x9b" "2J 0\n",
+       "vxhost: " + dir + "/csi.dgf:2: not a number: \"\\2332J\"\n"},
+      {dir + "/utf.dgf", "play", "lines 1\n \xc2\x9b" "2J 0\n",
+       "vxhost: " + dir + "/utf.dgf:2: not a number: \"\\302\\2332J\"\n"},
+      {dir + "/long.dgf", "play", "\x1b" + std::string(100, 'x') + "\n",
+       "vxhost: " + dir + "/long.dgf:1: unknown record \"\\033" + std::string(39, 'x') + "...\"\n"},
+      {osc_name, "play", "eject 1\n",
+       "vxhost: " + dir + "/\\033]0;title\\007.dgf:1: \"eject\" takes 0 numbers, found 1\n"},
+      {dir + "/p.pcl", "preview pcl", "\x1b\x9d",
+       "vxhost: " + dir + "/p.pcl: unsupported two-character escape \\235 at byte 1\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(c.file, c.bytes);
+    const std::string args = c.args == "play" ? "play" + driver_arg + " '" + c.file + "'"
+                                              : c.args + " '" + c.file + "' " + dir + "/out.png";
+    const Outcome r = vxhost_run(dir, args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  // The log of a text record.
+  write_file(dir + "/text.dgf", "text 0 0 0 7\n\x1b[2J\x9b" "1m\n");
+  const Outcome r = vxhost_run(dir, "play -v --terminal " + dir + "/t.regis" + driver_arg + " " + dir + "/text.dgf");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\n1: text \"\\033[2J\\2331m\" at (0, 0) adj 0 -> T ("), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos);
+  // A script's words, in the messages and in the replies' log.
+  write_file(dir + "/s.vxs", "\x1b]52;c;aGk=\x07 1\nlines \x9b" "5 1\n");
+  const Outcome script = vxhost_run(dir, "run --terminal " + dir + "/t.regis" + driver_arg + " " + dir + "/s.vxs");
+  EXPECT_EQ(script.status, 1);
+  EXPECT_EQ(script.err,
+            "vxhost: line 1: unknown request: \\033]52;c;aGk=\\007\nvxhost: line 2: not a number: \\2335\n");
+  EXPECT_EQ(script.out, "\\033]52;c;aGk=\\007: ?\nlines: ?\n");
   std::filesystem::remove_all(dir);
 }
 

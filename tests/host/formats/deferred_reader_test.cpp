@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/formats/deferred_reader.h"
 
 namespace {
 
+using vxhost::deferred_line_max;
 using vxhost::DeferredFormatError;
+using vxhost::DeferredReader;
+using vxhost::DeferredRecord;
 using vxhost::read_deferred;
 using vxhost::RecordKind;
 
@@ -54,11 +62,13 @@ TEST(DeferredReader, EveryRecordUpToTheFirstEoF) {
   EXPECT_EQ(r[4].x2, (std::vector<float>{-0.5f}));
   EXPECT_EQ(r[4].y2, (std::vector<float>{0.3333333f}));
   EXPECT_EQ(r[5].kind, RecordKind::Text);
-  EXPECT_EQ(r[5].text, "abc  ");  // the count restores the trailing blanks
+  EXPECT_EQ(r[5].text, "abc");
+  EXPECT_EQ(r[5].blanks, 2u);  // the count gives back the trailing blanks
   EXPECT_EQ(r[5].tx, 0.5f);
   EXPECT_EQ(r[5].ty, 0.25f);
   EXPECT_EQ(r[5].adj, 0.5f);
-  EXPECT_EQ(r[6].text, "  ");
+  EXPECT_EQ(r[6].text, "");
+  EXPECT_EQ(r[6].blanks, 2u);
   EXPECT_EQ(r[7].kind, RecordKind::Diff);
   EXPECT_EQ(r[7].pairs, (std::vector<float>{8, 2, 130, -7}));
   EXPECT_EQ(r[8].kind, RecordKind::Eject);
@@ -69,13 +79,22 @@ TEST(DeferredReader, FileWithoutEoFEndsAtItsLastRecord) {
   EXPECT_EQ(f.end_line, 0);
   ASSERT_EQ(f.records.size(), 2u);
   EXPECT_TRUE(read_deferred("").records.empty());
+  // A text's trailing blanks are a number, whatever the count; the longest
+  // line is taken, with a carriage return after it.
+  const auto wide = read_deferred("text 0 0 0 16777216\nab\n").records.at(0);
+  EXPECT_EQ(wide.text, "ab");
+  EXPECT_EQ(wide.blanks, 16777214u);
+  const std::string longest(deferred_line_max, 'w');
+  EXPECT_EQ(read_deferred("text 0 0 0 4096\n" + longest + "\r\n").records.at(0).text, longest);
   // A text record whose string is not followed by a newline.
-  EXPECT_EQ(read_deferred("text 0 0 0 3\nab").records.at(0).text, "ab ");
+  const auto unended = read_deferred("text 0 0 0 3\nab").records.at(0);
+  EXPECT_EQ(unended.text, "ab");
+  EXPECT_EQ(unended.blanks, 1u);
 }
 
 TEST(DeferredReader, MalformedFilesNameTheLine) {
   struct Case {
-    const char* text;
+    std::string text;
     int line;
     const char* message;
   };
@@ -114,6 +133,12 @@ TEST(DeferredReader, MalformedFilesNameTheLine) {
       {"diff 2\n 8.5 1\n", 2, "not an integer"},
       {"par 150\n 8 1\n 201 0\n", 3, "outside 1 to 200"},
       {"EoF 1\n", 1, "\"EoF\" takes 0 numbers"},
+      // Counts the rest of the file cannot hold are refused at their keyword.
+      {"lines 6\n 0 0\n", 1, "\"lines\" count 6 is more than the 5 bytes left in the file"},
+      {"diff 20\n 8 1\n", 1, "\"diff\" count 10 is more than the 5 bytes left"},
+      {"segs 99999\n", 1, "\"segs\" count 99999 is more than the 0 bytes left"},
+      {"eject\n" + std::string(deferred_line_max + 1, 'x') + "\n", 2, "line longer than 4096 bytes"},
+      {"eject\ntext 0 0 0 5000\n" + std::string(100000, 'x'), 3, "line longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     try {
@@ -124,6 +149,51 @@ TEST(DeferredReader, MalformedFilesNameTheLine) {
       EXPECT_NE(e.message().find(c.message), std::string::npos) << c.text << " -> " << e.message();
       EXPECT_EQ(std::string(e.what()), "line " + std::to_string(c.line) + ": " + e.message());
     }
+  }
+}
+
+// Read from a descriptor in pieces of 64 KB, the reader gives the records
+// it gives for the same bytes in memory: here a parameter block's first data
+// line ends a piece (whether another follows is known only from the next),
+// later lines are split across pieces, and nothing after the "EoF" is taken.
+TEST(DeferredReader, ADescriptorReadInPiecesGivesTheRecordsOfTheBytesInMemory) {
+  constexpr std::size_t piece = 64 * 1024;
+  const std::string par_head = "par 150\n 8 1\n";
+  const std::size_t par_at = piece - par_head.size();
+  std::string file;
+  std::size_t records = 2;  // the text and the parameter block
+  for (; par_at - file.size() > 4000; ++records) file += "eject\n";
+  file += "text 0 0 0 4000\n" + std::string(par_at - file.size() - 17, 's') + "\n";
+  ASSERT_EQ(file.size(), par_at);
+  file += par_head + " 9 5\n";
+  for (int i = 0; i < 5000; ++i) {
+    file += "lines 2\n 0." + std::to_string(i) + " 1\n -3e-5 " + std::to_string(i) + "\n";
+    file += "text 0.5 0.5 0 9\nab " + std::to_string(i % 100) + "\n";
+  }
+  ASSERT_GT(file.size(), 2 * piece);
+  file += "EoF\nlines 1\n never read\n";
+  const vxhost::DeferredFile expected = read_deferred(file);
+  ASSERT_EQ(expected.records.size(), records + 10000);
+
+  const int fd = ::memfd_create("deferred", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  std::vector<DeferredRecord> got;
+  {
+    DeferredReader reader(fd, -1);
+    for (DeferredRecord r; reader.next(r);) got.push_back(std::move(r));
+    EXPECT_EQ(reader.end_line(), expected.end_line);
+    EXPECT_EQ(reader.consumed(), static_cast<long long>(file.find("EoF\n") + 4));
+  }
+  ::close(fd);
+  ASSERT_EQ(got.size(), expected.records.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const DeferredRecord& a = got[i];
+    const DeferredRecord& b = expected.records[i];
+    EXPECT_TRUE(a.kind == b.kind && a.line == b.line && a.x == b.x && a.y == b.y && a.pairs == b.pairs &&
+                a.text == b.text && a.blanks == b.blanks)
+        << "record " << i << " at line " << b.line;
   }
 }
 
