@@ -41,6 +41,8 @@ PtyUser::PtyUser(const PtyUserOptions& options) : options_(options) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) ::_exit(126);
+    for (const char* name : {"TMUX", "TERM_PROGRAM", "LC_TERMINAL"}) ::unsetenv(name);
+    for (const auto& kv : options.env) ::putenv(const_cast<char*>(kv.c_str()));
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -73,13 +75,20 @@ void PtyUser::answer() {
     const std::string& reply;
   } questions[] = {{"\x1b[c", options_.attributes},
                    {"\x1b[?1016$p", options_.pixel_mouse_mode},
-                   {"\x1b[16t", options_.cell_size}};
+                   {"\x1b[16t", options_.cell_size},
+                   {"\x1b_Gi=31,", options_.kitty_graphics},
+                   {"\x1b[>q", options_.terminal_name}};
   // A question may straddle two reads: look back over the longest one.
   const std::size_t from = answered_ >= 10 ? answered_ - 10 : 0;
+  // Answered in the order asked, as a terminal does.
+  std::vector<std::pair<std::size_t, const std::string*>> asked;
   for (const auto& q : questions) {
     const std::size_t at = out_.find(q.question, from);
-    if (at != std::string::npos && at + std::string(q.question).size() > answered_ && !q.reply.empty()) type(q.reply);
+    if (at != std::string::npos && at + std::string(q.question).size() > answered_ && !q.reply.empty())
+      asked.emplace_back(at, &q.reply);
   }
+  std::sort(asked.begin(), asked.end());
+  for (const auto& a : asked) type(*a.second);
   answered_ = out_.size();
 }
 
