@@ -35,9 +35,11 @@ Unwrapped tmux_unwrap(std::string_view s) {
     const std::size_t at = s.find(intro, i);
     if (at == std::string_view::npos) {
       u.stream.append(s.substr(i));
+      u.outside.append(s.substr(i));
       break;
     }
     u.stream.append(s.substr(i, at - i));
+    u.outside.append(s.substr(i, at - i));
     ++u.wrapped;
     std::size_t k = at + intro.size();
     bool ended = false;
@@ -140,6 +142,7 @@ std::vector<KittyImage> kitty_images(std::string_view s) {
       image.payload_ok = decoded.has_value();
       if (decoded) image.payload = *decoded;
       open = false;
+      if (key_value(image.keys, "a") == "q") found.pop_back();
     }
   }
   return found;

@@ -16,6 +16,7 @@ namespace vxtest {
 
 struct Unwrapped {
   std::string stream;      // every "\ePtmux;...\e\\" replaced by the sequence it carries
+  std::string outside;     // the stream without them
   std::size_t wrapped = 0;  // how many there were
   bool well_formed = true;  // each ended, and no lone escape inside
 };
@@ -35,7 +36,8 @@ struct KittyImage {
   std::string payload;          // decoded
   bool payload_ok = true;       // the base64 was well formed
 };
-// The transmissions in a stream, in order.
+// The transmissions in a stream, in order (the graphics query, a=q, left
+// out).
 std::vector<KittyImage> kitty_images(std::string_view stream);
 // The picture of a transmission: PNG (f=100) or raw RGB (f=24, grey when
 // the three are equal).
