@@ -130,28 +130,36 @@ TEST(Term, CtrlCInterruptsTheCommand) {
   EXPECT_NE(vxtest::read_file(dir + "/term.regis").find("interrupted"), std::string::npos);
 }
 
-// The terminal's device attributes decide whether COMMAND runs at all.
-TEST(Term, RunsOnlyOnATerminalThatDrawsSixel) {
+// The terminal's answers decide whether COMMAND runs at all.
+TEST(Term, RunsOnlyOnATerminalThatDrawsImages) {
   struct Case {
     const char* what;
     std::string attributes;
+    std::string kitty_graphics;
     std::vector<std::string> flags;
     std::vector<std::string> command;
     int status;
     const char* message;  // on the terminal; empty: COMMAND ran
   };
+  const char* forcing = "or force one with --protocol sixel|kitty|iterm2";
   const Case cases[] = {
-      {"sixel listed", "\x1b[?63;1;4;22c", {}, shell("touch ran"), 0, ""},
-      {"no sixel", "\x1b[?62;22c", {}, shell("touch ran"), 125, "do not list 4"},
-      {"no answer", "", {}, shell("touch ran"), 125, "did not answer the device attributes request"},
-      {"--sixel overrules", "\x1b[?62;22c", {"--sixel"}, shell("touch ran"), 0, ""},
-      {"missing command", "\x1b[?62;4c", {}, {"/nonexistent/program"}, 127, "cannot run /nonexistent/program"},
+      {"sixel listed", "\x1b[?63;1;4;22c", "", {}, shell("touch ran"), 0, ""},
+      {"no sixel, no kitty graphics, not iTerm2", "\x1b[?62;22c", "", {}, shell("touch ran"), 125,
+       "do not list 4 (sixel graphics), it did not answer the kitty graphics query, and it does not say it is iTerm2"},
+      {"kitty graphics refused", "\x1b[?62;22c", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", {}, shell("touch ran"), 125,
+       "did not answer the kitty graphics query"},
+      {"no answer", "", "", {}, shell("touch ran"), 125, "did not answer the device attributes request"},
+      {"--sixel overrules", "\x1b[?62;22c", "", {"--sixel"}, shell("touch ran"), 0, ""},
+      {"--protocol sixel overrules", "", "", {"--protocol", "sixel"}, shell("touch ran"), 0, ""},
+      {"an unknown protocol", "\x1b[?62;4c", "", {"--protocol", "regis"}, shell("touch ran"), 2, "usage: vxhost term"},
+      {"missing command", "\x1b[?62;4c", "", {}, {"/nonexistent/program"}, 127, "cannot run /nonexistent/program"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string dir = vxtest::scratch_dir();
     PtyUserOptions o = term(dir, c.command, c.flags);
     o.attributes = c.attributes;
+    o.kitty_graphics = c.kitty_graphics;
     PtyUser user(o);
     EXPECT_EQ(user.wait_exit(), c.status);
     struct stat st {};
@@ -162,6 +170,10 @@ TEST(Term, RunsOnlyOnATerminalThatDrawsSixel) {
     } else {
       EXPECT_FALSE(ran);
       EXPECT_NE(user.output().find(c.message), std::string::npos) << user.output();
+      // A terminal refused says how to force a protocol.
+      if (c.status == 125) {
+        EXPECT_NE(user.output().find(forcing), std::string::npos) << user.output();
+      }
       EXPECT_TRUE(vxhost::sixel_strings(user.output()).empty());
     }
   }
