@@ -1,7 +1,5 @@
 #include "support/pty_user.h"
 
-#include "support/driver_fixture.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -103,7 +101,14 @@ bool PtyUser::wait_for(const std::function<bool(const std::string&)>& done, int 
 }
 
 bool PtyUser::wait_for(const std::string& needle, std::size_t count, int timeout_ms) {
-  return wait_for([&](const std::string& out) { return count_of(out, needle) >= count; }, timeout_ms);
+  // Counted here, not with the fixture's count_of, so that the benchmark
+  // harness links this file without the test fixture.
+  auto count_in = [&](const std::string& out) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at + needle.size())) ++n;
+    return n;
+  };
+  return wait_for([&](const std::string& out) { return count_in(out) >= count; }, timeout_ms);
 }
 
 void PtyUser::type(const std::string& keys) {
