@@ -199,6 +199,7 @@ TEST(Term, EachImageProtocolShowsThePreview) {
       {"sixel in tmux", "\x1b[?62;4c", "", "", {"TMUX=/tmp/tmux-0/default,1,0"}, {}, ImageProtocol::Sixel, true},
       {"kitty graphics in tmux", no_sixel, kitty_ok, "", {"TMUX=/tmp/tmux-0/default,1,0"}, {}, ImageProtocol::Kitty,
        true},
+      {"sixel before kitty graphics", "\x1b[?62;4c", kitty_ok, "", {}, {}, ImageProtocol::Sixel, false},
       {"kitty forced on a sixel terminal", "\x1b[?62;4c", "", "", {}, {"--protocol", "kitty"}, ImageProtocol::Kitty,
        false},
   };
@@ -289,7 +290,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
   const auto frames = vxhost::sixel_strings(user.output());
   ASSERT_GE(frames.size(), 4u);
   std::optional<vxhost::Screen> shown;  // the terminal's picture
-  std::size_t partial_frames = 0, small_change = 0, whole_after = 0;
+  std::size_t partial_frames = 0, settled = 0, small_change = 0, whole_after = 0;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const auto image = vxhost::decode_sixel(frames[f]);
     ASSERT_TRUE(image.has_value());
@@ -306,6 +307,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
           vxhost::Screen after;
           vxtest::paint(after, *next);
           EXPECT_EQ(shown->lit, after.lit) << "frame " << f;
+          ++settled;
           if (frames[f].size() < 2000) {
             small_change = frames[f].size();
             whole_after = frames[f + 1].size();
@@ -318,6 +320,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
     }
   }
   EXPECT_GE(partial_frames, 2u);
+  EXPECT_EQ(settled, 2u) << "a whole frame after each of the two changes";
   ASSERT_GT(small_change, 0u) << "no frame of the one short vector";
   EXPECT_LE(small_change * 5, whole_after);
   // The last frame is whole, and the preview of the stream.
