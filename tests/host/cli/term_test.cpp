@@ -283,7 +283,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
   const std::string dir = vxtest::scratch_dir();
   std::string fan = "\\033P0pS(E)";
   for (int k = 0; k < 24; ++k) fan += "P[400,240]V[" + std::to_string(k * 33) + "," + std::to_string(k % 2 ? 0 : 479) + "]";
-  write_file(dir + "/draw.sh", "printf '" + fan + "T\"fan\"\\033\\\\'; sleep 1; printf '\\033P0pP[300,200]V[310,212]\\033\\\\'; sleep 1\n");
+  write_file(dir + "/draw.sh", "sleep 0.5; printf '" + fan + "T\"fan\"\\033\\\\'; sleep 1; printf '\\033P0pP[300,200]V[310,212]\\033\\\\'; sleep 1\n");
   PtyUser user(term(dir, {"/bin/sh", dir + "/draw.sh"}));
   ASSERT_EQ(user.wait_exit(), 0) << user.output();
 
@@ -328,6 +328,29 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
   EXPECT_EQ(std::count(last->pixels.begin(), last->pixels.end(), -1), 0);
   const vxhost::Screen expected = vxhost::render_regis(vxtest::read_file(dir + "/term.regis")).whole_shown;
   EXPECT_EQ(shown->lit, expected.lit);
+}
+
+// A window change may clear the terminal's picture: the next frame is the
+// whole screen, though nothing on it changed.
+TEST(Term, WindowChangeRedrawsTheWholeScreen) {
+  const std::string dir = vxtest::scratch_dir();
+  write_file(dir + "/draw.sh", "sleep 0.5; printf '\\033P0pP[100,100]V[700,400]\\033\\\\'; sleep 1.5\n");
+  PtyUser user(term(dir, {"/bin/sh", dir + "/draw.sh"}));
+  auto frames = [&] { return vxhost::sixel_strings(user.output()); };
+  auto whole = [](std::string_view frame) {
+    const auto image = vxhost::decode_sixel(frame);
+    return image && std::count(image->pixels.begin(), image->pixels.end(), -1) == 0;
+  };
+  // The empty screen, the line as a change, the whole screen once settled.
+  ASSERT_TRUE(user.wait_for([&](const std::string&) {
+    const auto f = frames();
+    return f.size() >= 3 && !whole(f[f.size() - 2]) && whole(f.back());
+  }, 10000));
+  const std::size_t before = frames().size();
+  user.resize(30, 100, 1000, 600);
+  ASSERT_TRUE(user.wait_for([&](const std::string&) { return frames().size() > before; }, 10000));
+  EXPECT_TRUE(whole(frames()[before]));
+  EXPECT_EQ(user.wait_exit(), 0);
 }
 
 }  // namespace
