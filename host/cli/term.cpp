@@ -136,8 +136,8 @@ class UserTerminal {
       // Mouse reports off, sixel scrolling back on, the cursor shown again
       // on the line below the picture.
       const int below = (480 + cell_height_ - 1) / cell_height_ + 1;
-      const std::string restore = std::string("\x1b[?1003l\x1b[?1006l\x1b[?1016l") + (sixel_ ? "\x1b[?80l" : "") +
-                                  "\x1b[?25h\x1b[" + std::to_string(below) + "H";
+      const std::string restore = "\x1b[?1003l\x1b[?1006l\x1b[?1016l" + sixel_modes("\x1b[?80l") + "\x1b[?25h\x1b[" +
+                                  std::to_string(below) + "H";
       write_all(1, restore);
     }
     ::tcsetattr(0, TCSADRAIN, &saved_);
@@ -152,12 +152,14 @@ class UserTerminal {
   UserTerminal& operator=(const UserTerminal&) = delete;
 
   // Clear the screen for the pictures: no cursor, images at the upper left
-  // (sixel images without scrolling).
-  void start_drawing(int cell_height, bool sixel) {
+  // (sixel images without scrolling, set in the terminal around tmux too,
+  // where the images go).
+  void start_drawing(int cell_height, const FrameOptions& frames) {
     cell_height_ = std::max(1, cell_height);
     drawing_ = true;
-    sixel_ = sixel;
-    write_all(1, sixel ? "\x1b[?25l\x1b[?80h\x1b[H\x1b[2J" : "\x1b[?25l\x1b[H\x1b[2J");
+    sixel_ = frames.protocol == ImageProtocol::Sixel;
+    tmux_ = frames.tmux;
+    write_all(1, "\x1b[?25l" + sixel_modes("\x1b[?80h") + "\x1b[H\x1b[2J");
   }
   const sigset_t& wait_mask() const { return wait_mask_; }
 
@@ -166,7 +168,12 @@ class UserTerminal {
   sigset_t saved_mask_{}, wait_mask_{};
   struct sigaction saved_actions_[5]{};
   bool drawing_ = false;
-  bool sixel_ = false;
+  std::string sixel_modes(const std::string& modes) const {
+    if (!sixel_) return {};
+    return tmux_ ? modes + tmux_wrap(modes) : modes;
+  }
+
+  bool sixel_ = false, tmux_ = false;
   int cell_height_ = 20;
 };
 
@@ -192,7 +199,7 @@ class Session {
     }
     const int started = start_command();
     if (started != 0) return started;
-    user_.start_drawing(cell_height(), encoder_->options().protocol == ImageProtocol::Sixel);
+    user_.start_drawing(cell_height(), encoder_->options());
     dirty_ = true;  // the empty screen at once
     to_child_ += early_input_;
     loop();
