@@ -20,7 +20,7 @@ struct FileCloser {
 };
 
 // libpng reports errors through a callback that must not return; the
-// message is kept and control goes back to write_png through setjmp.
+// message is kept and control goes back to the writer through setjmp.
 void on_png_error(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
   if (error != nullptr) *error = message;
