@@ -58,8 +58,10 @@ _vxhost() {
     demo)
       [ "$COMP_CWORD" -eq 2 ] && COMPREPLY=($(compgen -d -- "$cur")) ;;
     term)
-      if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--sixel --record --" -- "$cur"))
+      if [[ $prev == --protocol ]]; then
+        COMPREPLY=($(compgen -W "sixel kitty iterm2" -- "$cur"))
+      elif [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--protocol --sixel --record --" -- "$cur"))
       else
         COMPREPLY=($(compgen -c -- "$cur"))
       fi ;;

@@ -1,8 +1,10 @@
 // vxhost term drawing live: a session played through a pseudo-terminal, the
 // benchmark being the user's sixel terminal.  For the demo page and for a
 // polyline of 10^5 points it reports the frames written a second and the
-// bytes a frame, medians of several runs, as rows of the Markdown table of
-// bench/run on standard output.
+// bytes a frame, medians of several runs, and for a small change (one short
+// vector, one typed character) the bytes of the frame of the bands that
+// changed against the whole frame sent once output settles, as rows of the
+// Markdown table of bench/run on standard output.
 //
 //   term_bench [--runs R] [--scratch DIR]
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/formats/sixel.h"
@@ -76,6 +79,53 @@ void report(const char* what, int runs, const std::vector<std::string>& command,
               median(last) / 1024, what[0] == 'd' ? "1 page" : "10^5", median(size) / 1024);
 }
 
+// A small change after a drawing: the frames of one session, the
+// changed-band frame of the change and the whole frame after it.
+struct SmallChange {
+  double changed = 0, whole = 0;
+};
+
+bool whole_frame(std::string_view frame) {
+  const auto image = vxhost::decode_sixel(frame);
+  return image && std::count(image->pixels.begin(), image->pixels.end(), -1) == 0;
+}
+
+SmallChange measure_change(const std::string& script, const std::string& dir) {
+  vxtest::PtyUserOptions o;
+  o.dir = dir;
+  o.argv = {VXHOST_PATH, "term", "--sixel", "--", "/bin/sh", script};
+  vxtest::PtyUser user(o);
+  if (user.wait_exit(60000) != 0) {
+    std::fprintf(stderr, "term_bench: the session of %s failed\n", script.c_str());
+    std::exit(1);
+  }
+  // The last frame of changes, and the whole frame that follows it.
+  const auto frames = vxhost::sixel_strings(user.output());
+  SmallChange c;
+  for (std::size_t f = 0; f + 1 < frames.size(); ++f)
+    if (!whole_frame(frames[f]) && whole_frame(frames[f + 1])) {
+      c.changed = static_cast<double>(frames[f].size());
+      c.whole = static_cast<double>(frames[f + 1].size());
+    }
+  if (c.whole == 0) {
+    std::fprintf(stderr, "term_bench: no frame of changes in the session of %s\n", script.c_str());
+    std::exit(1);
+  }
+  return c;
+}
+
+void report_change(const char* what, int runs, const std::string& script, const std::string& dir) {
+  std::vector<double> changed, whole;
+  for (int r = 0; r < runs; ++r) {
+    const SmallChange c = measure_change(script, dir);
+    changed.push_back(c.changed);
+    whole.push_back(c.whole);
+  }
+  const double ratio = median(changed) / median(whole);
+  std::printf("| 8. vxhost term: bytes of the changed-band frame after %s vs the whole frame | 1 | %.0f | %.0f | %.3f | ≤ 0.2 | %s |\n",
+              what, median(changed), median(whole), ratio, ratio <= 0.2 ? "yes" : "**no**");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +173,21 @@ int main(int argc, char** argv) {
     script << "\n";
   }
   report("polyline", runs, {VXHOST_PATH, "run", "--driver", VXREGIS_PATH, dir + "/polyline.vxs"}, dir);
+
+  // A fan of 24 vectors and a label, then one short vector; a screen of
+  // text, then one character more.  Each change comes after the picture
+  // before it has settled.
+  {
+    std::ofstream vector(dir + "/vector.sh");
+    vector << "printf '\\033P0pS(E)";
+    for (int k = 0; k < 24; ++k) vector << "P[400,240]V[" << k * 33 << "," << (k % 2 ? 0 : 479) << "]";
+    vector << "T\"fan\"\\033\\\\'; sleep 1; printf '\\033P0pP[300,200]V[310,212]\\033\\\\'; sleep 1\n";
+    std::ofstream text(dir + "/text.sh");
+    text << "i=0; while [ $i -lt 22 ]; do echo \"line $i of a listing, the quick brown fox jumps over the lazy dog\"; "
+            "i=$((i+1)); done; sleep 1; printf x; sleep 1\n";
+  }
+  report_change("one short vector", runs, dir + "/vector.sh", dir);
+  report_change("one typed character", runs, dir + "/text.sh", dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -1,6 +1,7 @@
 // vxhost term: runs a command on a pseudo-terminal, keeps the screen of a
 // VT240 for it (text and ReGIS graphics) and shows that screen on the
-// user's terminal as sixel images.
+// user's terminal as images: sixel, kitty graphics or iTerm2's inline
+// images, whichever the terminal draws.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,7 +25,7 @@
 #include "host/cli/commands.h"
 #include "host/client/files.h"
 #include "host/screen/preview_regis.h"
-#include "host/formats/sixel.h"
+#include "host/formats/image_protocol.h"
 #include "host/cli/term_input.h"
 
 namespace vxhost {
@@ -39,6 +41,9 @@ constexpr milliseconds frame_interval{40};
 constexpr milliseconds lone_escape_wait{50};
 // How long the terminal may take to answer the device attributes request.
 constexpr milliseconds attributes_wait{2000};
+// Frames in a burst send what changed; once no frame has been needed for
+// this long, a frame of the whole screen follows.
+constexpr milliseconds settle_wait{250};
 // After COMMAND has ended, output its children still write is read until
 // the pseudo-terminal closes or stays silent this long.
 constexpr milliseconds drain_silence{500};
@@ -52,9 +57,10 @@ constexpr int status_cannot_execute = 126;
 constexpr int status_not_found = 127;
 
 constexpr const char* term_usage =
-    "usage: vxhost term [--sixel] [--record FILE] [--] COMMAND [ARG...]\n"
-    "  runs COMMAND on a VT240 screen shown on this terminal as sixel images\n"
-    "  --sixel        draw sixel images even when the terminal does not say it can\n"
+    "usage: vxhost term [--protocol sixel|kitty|iterm2] [--record FILE] [--] COMMAND [ARG...]\n"
+    "  runs COMMAND on a VT240 screen shown on this terminal as images\n"
+    "  --protocol P   draw with image protocol P whatever the terminal says it can\n"
+    "  --sixel        the same as --protocol sixel\n"
     "  --record FILE  copy everything COMMAND writes to its terminal into FILE\n";
 
 volatile std::sig_atomic_t window_changed = 0;
@@ -66,7 +72,7 @@ void on_child(int) { child_changed = 1; }
 void on_stop(int sig) { stop_signal = sig; }
 
 struct TermOptions {
-  bool sixel = false;
+  std::optional<ImageProtocol> protocol;  // forced
   std::string record;
   std::vector<std::string> command;
 };
@@ -81,7 +87,10 @@ std::optional<TermOptions> parse_options(const Args& args) {
       break;
     }
     if (a == "--sixel") {
-      o.sixel = true;
+      o.protocol = ImageProtocol::Sixel;
+    } else if (a == "--protocol" && i + 1 < args.size()) {
+      o.protocol = image_protocol_named(args[++i]);
+      if (!o.protocol) return std::nullopt;
     } else if (a == "--record" && i + 1 < args.size()) {
       o.record = args[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -127,8 +136,8 @@ class UserTerminal {
       // Mouse reports off, sixel scrolling back on, the cursor shown again
       // on the line below the picture.
       const int below = (480 + cell_height_ - 1) / cell_height_ + 1;
-      const std::string restore =
-          "\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?80l\x1b[?25h\x1b[" + std::to_string(below) + "H";
+      const std::string restore = "\x1b[?1003l\x1b[?1006l\x1b[?1016l" + sixel_modes("\x1b[?80l") + "\x1b[?25h\x1b[" +
+                                  std::to_string(below) + "H";
       write_all(1, restore);
     }
     ::tcsetattr(0, TCSADRAIN, &saved_);
@@ -142,12 +151,15 @@ class UserTerminal {
   UserTerminal(const UserTerminal&) = delete;
   UserTerminal& operator=(const UserTerminal&) = delete;
 
-  // Clear the screen for the pictures: no cursor, sixel images at the upper
-  // left without scrolling.
-  void start_drawing(int cell_height) {
+  // Clear the screen for the pictures: no cursor, images at the upper left
+  // (sixel images without scrolling, set in the terminal around tmux too,
+  // where the images go).
+  void start_drawing(int cell_height, const FrameOptions& frames) {
     cell_height_ = std::max(1, cell_height);
     drawing_ = true;
-    write_all(1, "\x1b[?25l\x1b[?80h\x1b[H\x1b[2J");
+    sixel_ = frames.protocol == ImageProtocol::Sixel;
+    tmux_ = frames.tmux;
+    write_all(1, "\x1b[?25l" + sixel_modes("\x1b[?80h") + "\x1b[H\x1b[2J");
   }
   const sigset_t& wait_mask() const { return wait_mask_; }
 
@@ -156,6 +168,12 @@ class UserTerminal {
   sigset_t saved_mask_{}, wait_mask_{};
   struct sigaction saved_actions_[5]{};
   bool drawing_ = false;
+  std::string sixel_modes(const std::string& modes) const {
+    if (!sixel_) return {};
+    return tmux_ ? modes + tmux_wrap(modes) : modes;
+  }
+
+  bool sixel_ = false, tmux_ = false;
   int cell_height_ = 20;
 };
 
@@ -181,7 +199,7 @@ class Session {
     }
     const int started = start_command();
     if (started != 0) return started;
-    user_.start_drawing(cell_height());
+    user_.start_drawing(cell_height(), encoder_->options());
     dirty_ = true;  // the empty screen at once
     to_child_ += early_input_;
     loop();
@@ -196,7 +214,9 @@ class Session {
     if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
-      send_frame();
+      send_frame(true);
+    } else if (!encoder_->last_was_whole()) {
+      send_frame(true);
     }
     return exit_status_;
   }
@@ -212,36 +232,64 @@ class Session {
  private:
   // ---- before COMMAND starts ----
 
-  // Ask for the primary device attributes (and, on the way, whether mouse
-  // reports in pixels are known and how large a character cell is), wait
-  // for them (the other answers come first) and check that they list sixel
-  // graphics (4).  With --sixel the wait is short and the answer not checked.
+  // Ask whether the terminal draws kitty graphics, its name and version,
+  // whether mouse reports in pixels are known, how large a character cell
+  // is and, last, for its primary device attributes; wait for those (the
+  // other answers come first) and choose the image protocol: the one forced,
+  // iTerm2's own when the terminal says it is iTerm2, sixel when the
+  // attributes list it (4), else kitty graphics when the query was answered.
+  // With a protocol forced the wait is short and the answers not checked.
   bool ask_terminal() {
-    write_all(1, "\x1b[?1016$p\x1b[16t\x1b[c");
-    const auto deadline = Clock::now() + (options_.sixel ? attributes_wait / 4 : attributes_wait);
+    const char* tmux = std::getenv("TMUX");
+    const bool in_tmux = tmux != nullptr && *tmux != '\0';
+    write_all(1, (in_tmux ? tmux_wrap(kitty_query()) : kitty_query()) + "\x1b[>q\x1b[?1016$p\x1b[16t\x1b[c");
+    const auto deadline = Clock::now() + (options_.protocol ? attributes_wait / 4 : attributes_wait);
     while (!facts_.attributes && Clock::now() < deadline) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0 && !read_user()) break;
       if (stop_signal != 0) return false;
     }
-    if (options_.sixel) return true;
-    if (!facts_.attributes) {
-      message_ =
-          "vxhost term: the terminal did not answer the device attributes request (ESC [ c); "
-          "run it in a terminal that draws sixel graphics (for example xterm -ti vt340), "
-          "or pass --sixel if this one does";
+    std::optional<ImageProtocol> chosen = options_.protocol;
+    const char* forcing = "force one with --protocol sixel|kitty|iterm2";
+    if (!chosen && !facts_.attributes) {
+      message_ = std::string(
+                     "vxhost term: the terminal did not answer the device attributes request (ESC [ c); "
+                     "run it in a terminal that draws sixel graphics (for example xterm -ti vt340), kitty graphics "
+                     "or iTerm2's inline images, or ") + forcing;
       return false;
     }
-    const std::vector<int>& a = *facts_.attributes;
-    if (std::find(a.begin() + (a.empty() ? 0 : 1), a.end(), 4) == a.end()) {
-      std::string listed;
-      for (const int v : a) listed += (listed.empty() ? "" : ";") + std::to_string(v);
-      message_ = "vxhost term: this terminal does not draw sixel graphics: its device attributes (" + listed +
-                 ") do not list 4; run it in one that does (for example xterm -ti vt340), "
-                 "or pass --sixel if it draws them all the same";
+    if (!chosen) {
+      const std::vector<int>& a = *facts_.attributes;
+      const bool sixel = std::find(a.begin() + (a.empty() ? 0 : 1), a.end(), 4) != a.end();
+      if (says_iterm2()) chosen = ImageProtocol::Iterm2;
+      else if (sixel) chosen = ImageProtocol::Sixel;
+      else if (facts_.kitty_graphics) chosen = ImageProtocol::Kitty;
+      if (!chosen) {
+        std::string listed;
+        for (const int v : a) listed += (listed.empty() ? "" : ";") + std::to_string(v);
+        message_ = "vxhost term: this terminal draws none of the images vxhost term can send: its device attributes (" +
+                   listed +
+                   ") do not list 4 (sixel graphics), it did not answer the kitty graphics query, and it does not say "
+                   "it is iTerm2 (TERM_PROGRAM, LC_TERMINAL or its answer to ESC [ > q); run it in one that does (for "
+                   "example xterm -ti vt340, kitty or iTerm2), or " + forcing;
+        return false;
+      }
+    }
+    std::string why;
+    if (!image_protocol_available(*chosen, why)) {
+      message_ = "vxhost term: " + why;
       return false;
     }
+    encoder_.emplace(FrameOptions{*chosen, in_tmux});
     return true;
+  }
+
+  bool says_iterm2() const {
+    for (const char* name : {"TERM_PROGRAM", "LC_TERMINAL"}) {
+      const char* v = std::getenv(name);
+      if (v != nullptr && (std::strcmp(v, "iTerm.app") == 0 || std::strcmp(v, "iTerm2") == 0)) return true;
+    }
+    return facts_.terminal_name.rfind("iTerm2", 0) == 0;
   }
 
   int cell_width() const {
@@ -330,6 +378,7 @@ class Session {
         if (timeout.count() < 0 || t < timeout) timeout = t;
       };
       if (dirty_) shorten(std::chrono::duration_cast<milliseconds>(last_frame_ + frame_interval - now));
+      else if (!encoder_->last_was_whole()) shorten(std::chrono::duration_cast<milliseconds>(last_frame_ + settle_wait - now));
       if (input_.pending()) shorten(lone_escape_wait);
       if (ended) shorten(std::chrono::duration_cast<milliseconds>(last_output + drain_silence - now));
 
@@ -369,7 +418,8 @@ class Session {
         }
       }
       if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) handle(input_.flush());
-      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame();
+      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame(false);
+      else if (!dirty_ && !encoder_->last_was_whole() && Clock::now() - last_frame_ >= settle_wait) send_frame(true);
     }
   }
 
@@ -431,6 +481,19 @@ class Session {
           facts_.cell_height = e.values[0];
           facts_.cell_width = e.values[1];
         }
+        return;
+      case InputKind::GraphicsReply: {
+        // "i=31;OK" answers the query; the frames ask for no answers.
+        const std::size_t semi = e.text.find(';');
+        const std::string keys = e.text.substr(0, semi);
+        const std::string id = "i=" + std::to_string(kitty_query_id);
+        const bool ours = keys == id || keys.rfind(id + ",", 0) == 0 || keys.find("," + id) != std::string::npos;
+        if (ours && semi != std::string::npos && e.text.compare(semi + 1, std::string::npos, "OK") == 0)
+          facts_.kitty_graphics = true;
+        return;
+      }
+      case InputKind::TerminalName:
+        facts_.terminal_name = e.text;
         return;
       default:
         break;
@@ -505,7 +568,9 @@ class Session {
 
   // ---- frames ----
 
-  void send_frame() {
+  // whole: every pixel; otherwise what changed since the last frame, where
+  // the protocol allows it.
+  void send_frame(bool whole) {
     Screen view = screen_.view();
     screen_size_.width = view.width;
     screen_size_.height = view.height;
@@ -519,7 +584,10 @@ class Session {
         if (d != 0) flip(cross_.x, cross_.y + d);
       }
     }
-    write_all(1, "\x1b[H" + encode_sixel(view));
+    std::string error;
+    const std::string bytes = encoder_->frame(grey_image(view), whole, error);
+    if (!bytes.empty()) write_all(1, "\x1b[H" + bytes);
+    else if (!error.empty() && message_.empty()) message_ = "vxhost term: cannot draw a frame: " + error;
     if (!locating_) last_sent_ = std::move(view);
     last_frame_ = Clock::now();
     dirty_ = false;
@@ -529,6 +597,7 @@ class Session {
     struct winsize ws {};
     if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
     dirty_ = true;  // the terminal may have cleared its picture
+    if (encoder_) encoder_->forget();
   }
 
   // True when COMMAND has ended; its status is then kept.
@@ -548,11 +617,14 @@ class Session {
     std::optional<std::vector<int>> attributes;
     bool pixel_mouse = false;
     int cell_width = 0, cell_height = 0;
+    bool kitty_graphics = false;  // the kitty graphics query was answered OK
+    std::string terminal_name;    // the answer to ESC [ > q
   };
 
   const TermOptions& options_;
   UserTerminal& user_;
   Facts facts_;
+  std::optional<FrameEncoder> encoder_;  // once the protocol is chosen
   InputParser input_;
   TerminalScreen screen_{false};
   Screen screen_size_;

@@ -9,6 +9,8 @@ namespace {
 constexpr char esc = '\x1b';
 // A control sequence longer than this is no answer or key: taken as typed.
 constexpr std::size_t longest_sequence = 64;
+// Nor is a string ("\eP" or "\e_" through "\e\\") longer than this.
+constexpr std::size_t longest_string = 512;
 
 std::vector<int> numbers(std::string_view s) {
   std::vector<int> v;
@@ -74,6 +76,22 @@ InputEvent control_sequence(std::string_view typed) {
   return e;
 }
 
+// The string typed, "\eP" or "\e_", its text, "\e\\".
+InputEvent string_answer(std::string_view typed) {
+  const std::string_view body = typed.substr(2, typed.size() - 4);
+  InputEvent e;
+  e.bytes = std::string(typed);
+  e.kind = InputKind::Key;
+  if (typed[1] == '_' && !body.empty() && body[0] == 'G') {
+    e.kind = InputKind::GraphicsReply;
+    e.text = std::string(body.substr(1));
+  } else if (typed[1] == 'P' && body.size() >= 2 && body[0] == '>' && body[1] == '|') {
+    e.kind = InputKind::TerminalName;
+    e.text = std::string(body.substr(2));
+  }
+  return e;
+}
+
 }  // namespace
 
 std::vector<InputEvent> InputParser::parse(std::string_view bytes) {
@@ -121,6 +139,20 @@ std::vector<InputEvent> InputParser::parse(std::string_view bytes) {
       if (seq[2] >= 'A' && seq[2] <= 'D') events.push_back(arrow(seq, seq[2], 1));
       else typed(seq, InputKind::Key);
       i += 3;
+    } else if (c == '_' || c == 'P') {
+      // An answer string through "\e\\"; another escape inside it, or no
+      // end within the longest answer, makes the introducer a typed key.
+      std::size_t k = i + 2;
+      const std::size_t limit = std::min(s.size(), i + longest_string);
+      while (k < limit && s[k] != esc) ++k;
+      if (k == s.size() || (k + 1 == s.size() && s[k] == esc)) break;  // wait for the rest
+      if (k < limit && s[k + 1] == '\\') {
+        events.push_back(string_answer(std::string_view(s).substr(i, k + 2 - i)));
+        i = k + 2;
+      } else {
+        typed(std::string_view(s).substr(i, 2), InputKind::Key);
+        i += 2;
+      }
     } else {
       typed(std::string_view(s).substr(i, 2), InputKind::Key);
       i += 2;

@@ -17,12 +17,15 @@ enum class InputKind {
   Attributes,  // primary device attributes: "\e[?" values "c"
   ModeReport,  // a mode report: "\e[?" mode ";" value "$y"
   CellSize,    // the cell size report: "\e[6;" height ";" width "t"
+  GraphicsReply,  // a kitty graphics answer: "\e_G" text "\e\\"
+  TerminalName,   // the terminal's name and version: "\eP>|" text "\e\\"
 };
 
 struct InputEvent {
   InputKind kind = InputKind::Bytes;
   std::string bytes;        // Bytes, Key, Arrow: as typed
   std::vector<int> values;  // Attributes, ModeReport, CellSize
+  std::string text;         // GraphicsReply, TerminalName: between introducer and terminator
   int dx = 0, dy = 0, step = 1;
   // Mouse: button 0 to 2 (-1 for none, or for the wheel), pressed or
   // released, moved, and the position as reported (1 for the first column

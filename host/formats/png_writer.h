@@ -18,4 +18,9 @@ struct GreyImage {
 // cannot be written or the program was built without PNG support.
 bool write_png(const std::string& path, const GreyImage& image, std::string& error);
 
+// The picture's PNG file in memory, in out; false with a message in error
+// when the picture has no pixels or the program was built without PNG
+// support.
+bool encode_png(const GreyImage& image, std::string& out, std::string& error);
+
 }  // namespace vxhost

@@ -33,33 +33,78 @@ void put_runs(std::string& out, const std::vector<std::uint8_t>& codes) {
 
 }  // namespace
 
-std::string encode_sixel(const Screen& screen) {
-  const int w = screen.width, h = screen.height;
-  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(w) + ";" + std::to_string(h);
-  out += "#0;2;" + std::to_string(percent(dark_grey)) + ";" + std::to_string(percent(dark_grey)) + ";" +
-         std::to_string(percent(dark_grey));
-  out += "#1;2;" + std::to_string(percent(lit_grey)) + ";" + std::to_string(percent(lit_grey)) + ";" +
-         std::to_string(percent(lit_grey));
-  std::vector<std::uint8_t> lit(static_cast<std::size_t>(w)), dark(static_cast<std::size_t>(w));
+std::string encode_sixel(const Screen& screen) { return encode_sixel(grey_image(screen)); }
+
+std::string encode_sixel(const GreyImage& image, const GreyImage* previous) {
+  const int w = image.width, h = image.height;
+  const auto width = static_cast<std::size_t>(std::max(w, 0));
+  const bool whole = previous == nullptr || previous->width != w || previous->height != h ||
+                     previous->pixels.size() != image.pixels.size();
+  auto at = [&](const GreyImage& g, int x, int y) {
+    return g.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+  };
+  // The columns each band paints, first to last (first > last: none).
+  struct Span {
+    int first, last;
+  };
+  std::vector<Span> spans;
+  std::array<bool, 256> used{};
+  bool any = false;
   for (int top = 0; top < h; top += 6) {
     const int rows = std::min(6, h - top);
-    const auto full = static_cast<std::uint8_t>((1 << rows) - 1);
-    bool any_lit = false;
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t bits = 0;
+    Span span{0, w - 1};
+    if (!whole) {
+      span = {w, -1};
       for (int r = 0; r < rows; ++r)
-        if (screen.lit[static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)])
-          bits = static_cast<std::uint8_t>(bits | (1 << r));
-      lit[static_cast<std::size_t>(x)] = bits;
-      dark[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(full & ~bits);
-      any_lit = any_lit || bits != 0;
+        for (int x = 0; x < w; ++x)
+          if (at(image, x, top + r) != at(*previous, x, top + r)) {
+            span.first = std::min(span.first, x);
+            span.last = std::max(span.last, x);
+          }
     }
-    if (top > 0) out += '-';
-    out += "#0";
-    put_runs(out, dark);
-    if (any_lit) {
-      out += "$#1";
-      put_runs(out, lit);
+    for (int r = 0; r < rows; ++r)
+      for (int x = span.first; x <= span.last; ++x) used[at(image, x, top + r)] = true;
+    any = any || span.first <= span.last;
+    spans.push_back(span);
+  }
+  if (!whole && !any) return {};
+
+  // A register for each grey level painted, in the order of the levels.
+  std::array<int, 256> reg{};
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(w) + ";" + std::to_string(h);
+  int registers = 0;
+  for (int level = 0; level < 256; ++level) {
+    if (!used[static_cast<std::size_t>(level)]) continue;
+    reg[static_cast<std::size_t>(level)] = registers;
+    const std::string p = std::to_string(percent(static_cast<std::uint8_t>(level)));
+    out += "#" + std::to_string(registers) + ";2;" + p + ";" + p + ";" + p;
+    ++registers;
+  }
+  std::vector<std::uint8_t> codes(width);
+  for (std::size_t band = 0; band < spans.size(); ++band) {
+    if (band > 0) out += '-';
+    const Span span = spans[band];
+    if (span.first > span.last) continue;
+    const int top = static_cast<int>(band) * 6;
+    const int rows = std::min(6, h - top);
+    std::array<bool, 256> in_band{};
+    for (int r = 0; r < rows; ++r)
+      for (int x = span.first; x <= span.last; ++x) in_band[at(image, x, top + r)] = true;
+    bool first_colour = true;
+    for (int level = 0; level < 256; ++level) {
+      if (!in_band[static_cast<std::size_t>(level)]) continue;
+      // The columns before the span stay empty: nothing painted there.
+      std::fill(codes.begin(), codes.end(), 0);
+      for (int x = span.first; x <= span.last; ++x) {
+        std::uint8_t bits = 0;
+        for (int r = 0; r < rows; ++r)
+          if (at(image, x, top + r) == level) bits = static_cast<std::uint8_t>(bits | (1 << r));
+        codes[static_cast<std::size_t>(x)] = bits;
+      }
+      if (!first_colour) out += '$';
+      first_colour = false;
+      out += "#" + std::to_string(reg[static_cast<std::size_t>(level)]);
+      put_runs(out, codes);
     }
   }
   out += "\x1b\\";

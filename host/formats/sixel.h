@@ -17,6 +17,14 @@ namespace vxhost {
 // every pixel painted.
 std::string encode_sixel(const Screen& screen);
 
+// A sixel image of the picture, a colour register for each grey level in
+// it.  Without previous (or with a previous picture of another size) every
+// pixel is painted; otherwise only the bands of six rows that differ from
+// previous are, and of each only the columns from its first change to its
+// last: the others are skipped and keep the terminal's pixels (the image's
+// background is transparent).  Empty when nothing changed.
+std::string encode_sixel(const GreyImage& image, const GreyImage* previous = nullptr);
+
 struct SixelImage {
   int width = 0;
   int height = 0;

@@ -1,7 +1,5 @@
 #include "support/pty_user.h"
 
-#include "support/driver_fixture.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,6 +39,8 @@ PtyUser::PtyUser(const PtyUserOptions& options) : options_(options) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) ::_exit(126);
+    for (const char* name : {"TMUX", "TERM_PROGRAM", "LC_TERMINAL"}) ::unsetenv(name);
+    for (const auto& kv : options.env) ::putenv(const_cast<char*>(kv.c_str()));
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -73,13 +73,20 @@ void PtyUser::answer() {
     const std::string& reply;
   } questions[] = {{"\x1b[c", options_.attributes},
                    {"\x1b[?1016$p", options_.pixel_mouse_mode},
-                   {"\x1b[16t", options_.cell_size}};
+                   {"\x1b[16t", options_.cell_size},
+                   {"\x1b_Gi=31,", options_.kitty_graphics},
+                   {"\x1b[>q", options_.terminal_name}};
   // A question may straddle two reads: look back over the longest one.
   const std::size_t from = answered_ >= 10 ? answered_ - 10 : 0;
+  // Answered in the order asked, as a terminal does.
+  std::vector<std::pair<std::size_t, const std::string*>> asked;
   for (const auto& q : questions) {
     const std::size_t at = out_.find(q.question, from);
-    if (at != std::string::npos && at + std::string(q.question).size() > answered_ && !q.reply.empty()) type(q.reply);
+    if (at != std::string::npos && at + std::string(q.question).size() > answered_ && !q.reply.empty())
+      asked.emplace_back(at, &q.reply);
   }
+  std::sort(asked.begin(), asked.end());
+  for (const auto& a : asked) type(*a.second);
   answered_ = out_.size();
 }
 
@@ -94,7 +101,14 @@ bool PtyUser::wait_for(const std::function<bool(const std::string&)>& done, int 
 }
 
 bool PtyUser::wait_for(const std::string& needle, std::size_t count, int timeout_ms) {
-  return wait_for([&](const std::string& out) { return count_of(out, needle) >= count; }, timeout_ms);
+  // Counted here, not with the fixture's count_of, so that the benchmark
+  // harness links this file without the test fixture.
+  auto count_in = [&](const std::string& out) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at + needle.size())) ++n;
+    return n;
+  };
+  return wait_for([&](const std::string& out) { return count_in(out) >= count; }, timeout_ms);
 }
 
 void PtyUser::type(const std::string& keys) {

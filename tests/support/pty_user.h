@@ -21,6 +21,11 @@ struct PtyUserOptions {
   std::string attributes = "\x1b[?62;4;22c";  // to "\e[c"
   std::string pixel_mouse_mode;                // to "\e[?1016$p"
   std::string cell_size;                       // to "\e[16t"
+  std::string kitty_graphics;                  // to the kitty graphics query "\e_Gi=31,"
+  std::string terminal_name;                   // to "\e[>q"
+  // NAME=VALUE set for the program; TMUX, TERM_PROGRAM and LC_TERMINAL are
+  // unset unless given here, so that the tests' own terminal does not show.
+  std::vector<std::string> env;
 };
 
 class PtyUser {

@@ -72,4 +72,42 @@ TEST(TermInput, LoneEscapeWaitsThenIsTheEscapeKey) {
   EXPECT_EQ(run_on[0].kind, InputKind::Bytes);
 }
 
+// The kitty graphics answer and the name-and-version answer are strings
+// ended by "\e\\"; what only looks like their start is a typed key.
+TEST(TermInput, StringAnswers) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    InputKind kind;
+    std::string text;   // GraphicsReply, TerminalName
+    std::string bytes;  // otherwise: the first event's bytes
+    std::string rest;   // the bytes of the events after the first
+  };
+  const Case cases[] = {
+      {"kitty answer, cut twice", {"\x1b_Gi=31", ";OK\x1b", "\\x"}, InputKind::GraphicsReply, "i=31;OK", "", "x"},
+      {"name and version", {"\x1bP>|iTerm2 3.5.0\x1b\\"}, InputKind::TerminalName, "iTerm2 3.5.0", "", ""},
+      {"other device control string", {"\x1bP1$r0m\x1b\\"}, InputKind::Key, "", "\x1bP1$r0m\x1b\\", ""},
+      {"Alt-P then an arrow", {"\x1bPab\x1b[A"}, InputKind::Key, "", "\x1bP", "ab\x1b[A"},
+      {"no end within the longest answer", {"\x1b_G" + std::string(600, 'a')}, InputKind::Key, "", "\x1b_",
+       "G" + std::string(600, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputParser p;
+    auto events = parse_in_pieces(p, c.pieces);
+    for (auto& e : p.flush()) events.push_back(std::move(e));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, c.kind);
+    if (c.kind == InputKind::Key) {
+      EXPECT_EQ(events[0].bytes, c.bytes);
+    } else {
+      EXPECT_EQ(events[0].text, c.text);
+    }
+    std::string rest;
+    for (std::size_t k = 1; k < events.size(); ++k) rest += events[k].bytes;
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_FALSE(p.pending());
+  }
+}
+
 }  // namespace
