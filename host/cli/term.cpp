@@ -1,6 +1,6 @@
 // vxhost term: runs a command on a pseudo-terminal, keeps the screen of a
 // VT240 for it (text and ReGIS graphics) and shows that screen on the
-// user's terminal as sixel images.
+// user's terminal as sixel images, scaled to fit the user's window.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "host/cli/commands.h"
 #include "host/client/files.h"
 #include "host/screen/preview_regis.h"
+#include "host/formats/scale.h"
 #include "host/formats/sixel.h"
 #include "host/cli/term_input.h"
 
@@ -44,6 +47,16 @@ constexpr milliseconds attributes_wait{2000};
 constexpr milliseconds drain_silence{500};
 // The cross-hair: arms of this many pixels each way.
 constexpr int cross_arm = 16;
+// While this many typed bytes wait for COMMAND to read them, the user's
+// terminal is not read: the rest waits there, in order.
+constexpr std::size_t typed_input_bound = 64 * 1024;
+
+// COMMAND's terminal is the VT240's screen, whatever the user's window:
+// 80 by 24 cells over 800 by 480 pixels, and a terminal type of the VT220
+// family, which every terminfo database knows.
+constexpr unsigned short command_columns = 80, command_rows = 24;
+constexpr unsigned short command_x_pixels = 800, command_y_pixels = 480;
+constexpr const char* command_term = "vt220";
 
 // Exit statuses of the tool's own failures (COMMAND's status otherwise; 2
 // for a wrong command line).
@@ -126,7 +139,7 @@ class UserTerminal {
     if (drawing_) {
       // Mouse reports off, sixel scrolling back on, the cursor shown again
       // on the line below the picture.
-      const int below = (480 + cell_height_ - 1) / cell_height_ + 1;
+      const int below = (picture_height_ + cell_height_ - 1) / cell_height_ + 1;
       const std::string restore =
           "\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?80l\x1b[?25h\x1b[" + std::to_string(below) + "H";
       write_all(1, restore);
@@ -149,6 +162,11 @@ class UserTerminal {
     drawing_ = true;
     write_all(1, "\x1b[?25l\x1b[?80h\x1b[H\x1b[2J");
   }
+  // The picture's height and the text line's, for the line below it.
+  void picture_height(int pixels, int cell_height) {
+    picture_height_ = std::max(1, pixels);
+    cell_height_ = std::max(1, cell_height);
+  }
   const sigset_t& wait_mask() const { return wait_mask_; }
 
  private:
@@ -157,6 +175,7 @@ class UserTerminal {
   struct sigaction saved_actions_[5]{};
   bool drawing_ = false;
   int cell_height_ = 20;
+  int picture_height_ = 480;
 };
 
 int wait_readable(int fd, milliseconds timeout, const sigset_t& mask) {
@@ -193,10 +212,14 @@ class Session {
       locating_ = false;
       dirty_ = true;
     }
-    if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
+    // The picture that stays is the last screen that held a drawing, as
+    // the preview of the stream shows it: COMMAND's last act may have been
+    // to erase it (a wrap-up, a new frame before it ended).
+    Screen last = screen_.picture().whole_shown;
+    if (dirty_ || last.width != last_sent_.width || last.lit != last_sent_.lit) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
-      send_frame();
+      send_frame(std::move(last));
     }
     return exit_status_;
   }
@@ -213,13 +236,16 @@ class Session {
   // ---- before COMMAND starts ----
 
   // Ask for the primary device attributes (and, on the way, whether mouse
-  // reports in pixels are known and how large a character cell is), wait
+  // reports in pixels are known, how large a character cell and the text
+  // area in pixels are), wait
   // for them (the other answers come first) and check that they list sixel
   // graphics (4).  With --sixel the wait is short and the answer not checked.
   bool ask_terminal() {
-    write_all(1, "\x1b[?1016$p\x1b[16t\x1b[c");
+    write_all(1, "\x1b[?1016$p\x1b[16t\x1b[14t\x1b[c");
     const auto deadline = Clock::now() + (options_.sixel ? attributes_wait / 4 : attributes_wait);
-    while (!facts_.attributes && Clock::now() < deadline) {
+    // Typed bytes kept for COMMAND are bounded here too; an answer behind
+    // more of them than that is not waited for.
+    while (!facts_.attributes && Clock::now() < deadline && early_input_.size() < typed_input_bound) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0 && !read_user()) break;
       if (stop_signal != 0) return false;
@@ -247,19 +273,39 @@ class Session {
   int cell_width() const {
     if (facts_.cell_width > 0) return facts_.cell_width;
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_xpixel > 0) return ws.ws_xpixel / ws.ws_col;
+    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_xpixel >= ws.ws_col) return ws.ws_xpixel / ws.ws_col;
     return text_cell_width_default;
   }
   int cell_height() const {
     if (facts_.cell_height > 0) return facts_.cell_height;
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_ypixel > 0) return ws.ws_ypixel / ws.ws_row;
+    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_ypixel >= ws.ws_row) return ws.ws_ypixel / ws.ws_row;
     return text_cell_height_default;
+  }
+
+  // The user's window in pixels: as its terminal gives it with the window
+  // size, else as it answered "\e[14t", else its cells times their size.
+  FitWindow user_window() const {
+    FitWindow window;
+    window.bottom_line = cell_height();
+    struct winsize ws {};
+    const bool known = ::ioctl(0, TIOCGWINSZ, &ws) == 0;
+    if (known && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      window.size = {ws.ws_xpixel, ws.ws_ypixel};
+    } else if (facts_.window_width > 0 && facts_.window_height > 0) {
+      window.size = {facts_.window_width, facts_.window_height};
+    } else if (known && ws.ws_col > 0 && ws.ws_row > 0) {
+      window.size = {std::int64_t{ws.ws_col} * cell_width(), std::int64_t{ws.ws_row} * cell_height()};
+    }
+    return window;
   }
 
   int start_command() {
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) ws = {24, 80, 0, 0};
+    ws.ws_row = command_rows;
+    ws.ws_col = command_columns;
+    ws.ws_xpixel = command_x_pixels;
+    ws.ws_ypixel = command_y_pixels;
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
       message_ = std::string("vxhost term: cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -292,6 +338,7 @@ class Session {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::setenv("TERM", command_term, 1);
       ::execvp(argv[0], argv.data());
       const int e = errno;
       ssize_t ignored = ::write(report[1], &e, sizeof e);
@@ -333,7 +380,10 @@ class Session {
       if (input_.pending()) shorten(lone_escape_wait);
       if (ended) shorten(std::chrono::duration_cast<milliseconds>(last_output + drain_silence - now));
 
-      struct pollfd fds[2] = {{user_open ? 0 : -1, POLLIN, 0}, {master_open ? master_ : -1, POLLIN, 0}};
+      // Typed bytes beyond the bound wait in the user's terminal until
+      // COMMAND reads what is kept for it.
+      const short user_events = to_child_.size() < typed_input_bound ? POLLIN : 0;
+      struct pollfd fds[2] = {{user_open ? 0 : -1, user_events, 0}, {master_open ? master_ : -1, POLLIN, 0}};
       if (!to_child_.empty() && master_open) fds[1].events |= POLLOUT;
       struct timespec ts {};
       if (timeout.count() >= 0) ts = {static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
@@ -341,7 +391,7 @@ class Session {
 
       if (window_changed != 0) {
         window_changed = 0;
-        pass_window_size();
+        window_resized();
       }
       if (child_changed != 0) {
         child_changed = 0;
@@ -368,8 +418,11 @@ class Session {
           if (child_ > 0) ::kill(-child_, SIGHUP);
         }
       }
-      if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) handle(input_.flush());
-      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame();
+      if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) {
+        handle(input_.flush());
+        flush_to_child();
+      }
+      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame(screen_.view());
     }
   }
 
@@ -397,6 +450,7 @@ class Session {
   }
 
   void flush_to_child() {
+    if (master_ < 0 || to_child_.empty()) return;
     const WriteResult r = write_all(master_, to_child_, WhenFull::Stop);
     if (r.error == EAGAIN) to_child_.erase(0, r.written);  // the rest when the child reads
     else to_child_.clear();                                 // all written, or nobody reads any more
@@ -409,6 +463,7 @@ class Session {
     if (n < 0) return errno == EINTR || errno == EAGAIN;
     if (n == 0) return false;
     for (const InputEvent& e : input_.parse(std::string_view(buf, static_cast<std::size_t>(n)))) handle(e);
+    flush_to_child();
     return true;
   }
 
@@ -430,6 +485,14 @@ class Session {
         if (e.values.size() >= 2 && e.values[0] > 0 && e.values[1] > 0) {
           facts_.cell_height = e.values[0];
           facts_.cell_width = e.values[1];
+          dirty_ = true;  // the fit may change
+        }
+        return;
+      case InputKind::WindowSize:
+        if (e.values.size() >= 2 && e.values[0] > 0 && e.values[1] > 0) {
+          facts_.window_height = e.values[0];
+          facts_.window_width = e.values[1];
+          dirty_ = true;
         }
         return;
       default:
@@ -441,10 +504,7 @@ class Session {
       return;
     }
     if (!locating_) {
-      if (e.kind == InputKind::Bytes || e.kind == InputKind::Key || e.kind == InputKind::Arrow) {
-        to_child_ += e.bytes;
-        flush_to_child();
-      }
+      if (e.kind == InputKind::Bytes || e.kind == InputKind::Key || e.kind == InputKind::Arrow) to_child_ += e.bytes;
       return;
     }
     switch (e.kind) {
@@ -460,7 +520,6 @@ class Session {
         for (std::size_t k = 0; k < e.bytes.size(); ++k) {
           if (!locating_) {
             to_child_ += e.bytes.substr(k);
-            flush_to_child();
             break;
           }
           // Ctrl-C gives up the position as Return does.
@@ -486,14 +545,20 @@ class Session {
     write_all(1, "\x1b[?1003l\x1b[?1006l\x1b[?1016l");
     to_child_ += key;
     to_child_ += screen_.position_report(cross_) + "\r";
-    flush_to_child();
     dirty_ = true;
   }
 
+  // The screen pixel under the mouse, through the scale of the picture the
+  // user sees; a report beyond the picture is taken at its edge.
   PixelPoint mouse_pixel(const InputEvent& e) const {
-    if (facts_.pixel_mouse) return {e.x - 1, e.y - 1};
-    const int w = cell_width(), h = cell_height();
-    return {(e.x - 1) * w + w / 2, (e.y - 1) * h + h / 2};
+    std::int64_t x = std::int64_t{e.x} - 1, y = std::int64_t{e.y} - 1;
+    if (!facts_.pixel_mouse) {
+      const std::int64_t w = cell_width(), h = cell_height();
+      x = x * w + w / 2;
+      y = y * h + h / 2;
+    }
+    const SourcePixel p = source_pixel(fit_, x, y);
+    return {p.x, p.y};
   }
 
   void move_cross(int dx, int dy) { move_cross_to({cross_.x + dx, cross_.y + dy}); }
@@ -505,8 +570,10 @@ class Session {
 
   // ---- frames ----
 
-  void send_frame() {
-    Screen view = screen_.view();
+  // The screen as the user's window shows it: the cross-hair over it while
+  // it is up, scaled to fit the window, the old picture cleared away when
+  // the size changes.
+  void send_frame(Screen view) {
     screen_size_.width = view.width;
     screen_size_.height = view.height;
     if (locating_) {
@@ -519,15 +586,33 @@ class Session {
         if (d != 0) flip(cross_.x, cross_.y + d);
       }
     }
-    write_all(1, "\x1b[H" + encode_sixel(view));
+    const PictureFit fit = fit_picture(view.width, view.height, user_window());
+    const bool resized = !(fit == fit_);
+    fit_ = fit;
+    user_.picture_height(fit.height, cell_height());
+    const GreyImage picture = scale_image(grey_image(view), fit);
+    write_all(1, (resized ? "\x1b[2J\x1b[H" : "\x1b[H") + frame_bytes(picture));
     if (!locating_) last_sent_ = std::move(view);
     last_frame_ = Clock::now();
     dirty_ = false;
   }
 
-  void pass_window_size() {
+  // The bytes of one frame for the user's terminal.
+  static std::string frame_bytes(const GreyImage& picture) {
+    Screen lit;
+    lit.width = picture.width;
+    lit.height = picture.height;
+    lit.lit.resize(picture.pixels.size());
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) lit.lit[i] = picture.pixels[i] >= 0x80 ? 1 : 0;
+    return encode_sixel(lit);
+  }
+
+  // COMMAND's terminal keeps its size (the VT240 screen does not change);
+  // the picture is fitted to the window again.  A window known only from
+  // its answer is asked again.
+  void window_resized() {
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
+    if (::ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) write_all(1, "\x1b[14t");
     dirty_ = true;  // the terminal may have cleared its picture
   }
 
@@ -548,6 +633,7 @@ class Session {
     std::optional<std::vector<int>> attributes;
     bool pixel_mouse = false;
     int cell_width = 0, cell_height = 0;
+    int window_width = 0, window_height = 0;  // as answered to "\e[14t"
   };
 
   const TermOptions& options_;
@@ -557,6 +643,7 @@ class Session {
   TerminalScreen screen_{false};
   Screen screen_size_;
   Screen last_sent_;  // the last picture sent without a cross-hair
+  PictureFit fit_{800, 480, 800, 480};  // the scale of the last picture sent
   int master_ = -1;
   int record_fd_ = -1;
   pid_t child_ = -1;
