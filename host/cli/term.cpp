@@ -237,9 +237,9 @@ class Session {
 
   // Ask for the primary device attributes (and, on the way, whether mouse
   // reports in pixels are known, how large a character cell and the text
-  // area in pixels are), wait
-  // for them (the other answers come first) and check that they list sixel
-  // graphics (4).  With --sixel the wait is short and the answer not checked.
+  // area are in pixels), wait for them (the other answers come first) and
+  // check that they list sixel graphics (4).  With --sixel the wait is
+  // short and the answer not checked.
   bool ask_terminal() {
     write_all(1, "\x1b[?1016$p\x1b[16t\x1b[14t\x1b[c");
     const auto deadline = Clock::now() + (options_.sixel ? attributes_wait / 4 : attributes_wait);
