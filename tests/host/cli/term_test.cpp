@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -139,16 +138,15 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
 // and after it changes; the picture follows the window.
 TEST(Term, CommandSeesTheVt240ScreenWhateverTheWindow) {
   const std::string dir = vxtest::scratch_dir();
-  PtyUserOptions o = term(dir, shell("echo \"size $(stty size) term $TERM\"; while [ ! -e resized ]; do sleep 0.05; done; "
+  // tput fails on a terminal type that terminfo does not know.
+  PtyUserOptions o = term(dir, shell("echo \"size $(stty size) term $TERM $(tput longname)\"; while [ ! -e resized ]; do sleep 0.05; done; "
                                      "echo \"size $(stty size)\"; read line; echo \"got [$line]\"; exit 7"));
   o.rows = 32;
   o.columns = 100;
   o.x_pixels = 1000;
   o.y_pixels = 640;
   PtyUser user(o);
-  ASSERT_TRUE(wait_recorded(user, dir, "size 24 80 term vt220")) << vxtest::read_file(dir + "/term.regis");
-  // terminfo knows the terminal COMMAND is told it is on.
-  EXPECT_EQ(std::system("infocmp vt220 >/dev/null 2>&1"), 0);
+  ASSERT_TRUE(wait_recorded(user, dir, "size 24 80 term vt220 DEC VT220")) << vxtest::read_file(dir + "/term.regis");
   user.resize(48, 160, 1600, 960);
   EXPECT_TRUE(user.wait_for([](const std::string& out) {
     const auto frame = last_frame(out);
