@@ -41,6 +41,8 @@ class PtyUser {
   // stall_ms.  The bytes written.
   std::size_t offer(const std::string& keys, int stall_ms);
   void resize(int rows, int columns, int x_pixels, int y_pixels);
+  // The terminal's answer to "\e[14t" from now on.
+  void answer_window_size(const std::string& answer) { options_.window_size = answer; }
   // Read to the end of the output and wait for the program: its exit status,
   // 128 + the signal, or -1 when it did not end in time (it is killed).
   int wait_exit(int timeout_ms = 30000);

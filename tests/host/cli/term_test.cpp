@@ -135,7 +135,8 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
 }
 
 // COMMAND's terminal is the VT240's 80 by 24 whatever the window is, before
-// and after it changes; the picture follows the window.
+// and after it changes; the picture follows the window, here one whose
+// size in pixels only its answer to "\e[14t" tells.
 TEST(Term, CommandSeesTheVt240ScreenWhateverTheWindow) {
   const std::string dir = vxtest::scratch_dir();
   // tput fails on a terminal type that terminfo does not know.
@@ -143,11 +144,13 @@ TEST(Term, CommandSeesTheVt240ScreenWhateverTheWindow) {
                                      "echo \"size $(stty size)\"; read line; echo \"got [$line]\"; exit 7"));
   o.rows = 32;
   o.columns = 100;
-  o.x_pixels = 1000;
-  o.y_pixels = 640;
+  o.x_pixels = 0;
+  o.y_pixels = 0;
+  o.window_size = "\x1b[4;640;1000t";
   PtyUser user(o);
   ASSERT_TRUE(wait_recorded(user, dir, "size 24 80 term vt220 DEC VT220")) << vxtest::read_file(dir + "/term.regis");
-  user.resize(48, 160, 1600, 960);
+  user.answer_window_size("\x1b[4;960;1600t");
+  user.resize(33, 100, 0, 0);
   EXPECT_TRUE(user.wait_for([](const std::string& out) {
     const auto frame = last_frame(out);
     return frame && frame->width == 1600 && frame->height == 960;
