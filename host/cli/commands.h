@@ -29,6 +29,6 @@ int cmd_run(const Args& args);      // vxhost run SCRIPT
 int cmd_play(const Args& args);     // vxhost play FILE [options]
 int cmd_preview(const Args& args);  // vxhost preview regis|pcl IN OUT.png
 int cmd_demo(const Args& args);     // vxhost demo OUTDIR
-int cmd_term(const Args& args);     // vxhost term [--sixel] [--] COMMAND [ARG...]
+int cmd_term(const Args& args);     // vxhost term [--protocol sixel|kitty|iterm2] [--record FILE] [--] COMMAND [ARG...]
 
 }  // namespace vxhost

@@ -15,8 +15,10 @@ void usage(std::FILE* to) {
       "       vxhost preview regis IN OUT.png  picture of a terminal stream\n"
       "       vxhost preview pcl IN OUT.png    picture of a LaserJet file\n"
       "       vxhost demo OUTDIR               run the built-in sample\n"
-      "       vxhost term [--sixel] [--] COMMAND [ARG...]\n"
-      "                                        run COMMAND on a VT240 screen drawn in sixel\n"
+      "       vxhost term [--protocol sixel|kitty|iterm2] [--record FILE] [--] COMMAND [ARG...]\n"
+      "                                        run COMMAND on a VT240 screen drawn as images,\n"
+      "                                        its output copied into FILE with --record\n"
+      "                                        (--sixel is --protocol sixel)\n"
       "       vxhost --version                 print the version\n"
       "Each command given --help prints its options.\n",
       to);

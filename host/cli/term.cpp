@@ -1,7 +1,7 @@
 // vxhost term: runs a command on a pseudo-terminal, keeps the screen of a
 // VT240 for it (text and ReGIS graphics) and shows that screen on the
-// user's terminal as images: sixel, kitty graphics or iTerm2's inline
-// images, whichever the terminal draws.
+// user's terminal as images (sixel, kitty graphics or iTerm2's inline
+// images, whichever the terminal draws), scaled to fit the user's window.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "host/client/files.h"
 #include "host/screen/preview_regis.h"
 #include "host/formats/image_protocol.h"
+#include "host/formats/scale.h"
 #include "host/cli/term_input.h"
 
 namespace vxhost {
@@ -49,6 +51,16 @@ constexpr milliseconds settle_wait{250};
 constexpr milliseconds drain_silence{500};
 // The cross-hair: arms of this many pixels each way.
 constexpr int cross_arm = 16;
+// While this many typed bytes wait for COMMAND to read them, the user's
+// terminal is not read: the rest waits there, in order.
+constexpr std::size_t typed_input_bound = 64 * 1024;
+
+// COMMAND's terminal is the VT240's screen, whatever the user's window:
+// 80 by 24 cells over 800 by 480 pixels, and a terminal type of the VT220
+// family, which every terminfo database knows.
+constexpr unsigned short command_columns = 80, command_rows = 24;
+constexpr unsigned short command_x_pixels = 800, command_y_pixels = 480;
+constexpr const char* command_term = "vt220";
 
 // Exit statuses of the tool's own failures (COMMAND's status otherwise; 2
 // for a wrong command line).
@@ -135,7 +147,7 @@ class UserTerminal {
     if (drawing_) {
       // Mouse reports off, sixel scrolling back on, the cursor shown again
       // on the line below the picture.
-      const int below = (480 + cell_height_ - 1) / cell_height_ + 1;
+      const int below = (picture_height_ + cell_height_ - 1) / cell_height_ + 1;
       const std::string restore = "\x1b[?1003l\x1b[?1006l\x1b[?1016l" + sixel_modes("\x1b[?80l") + "\x1b[?25h\x1b[" +
                                   std::to_string(below) + "H";
       write_all(1, restore);
@@ -161,6 +173,11 @@ class UserTerminal {
     tmux_ = frames.tmux;
     write_all(1, "\x1b[?25l" + sixel_modes("\x1b[?80h") + "\x1b[H\x1b[2J");
   }
+  // The picture's height and the text line's, for the line below it.
+  void picture_height(int pixels, int cell_height) {
+    picture_height_ = std::max(1, pixels);
+    cell_height_ = std::max(1, cell_height);
+  }
   const sigset_t& wait_mask() const { return wait_mask_; }
 
  private:
@@ -175,6 +192,7 @@ class UserTerminal {
 
   bool sixel_ = false, tmux_ = false;
   int cell_height_ = 20;
+  int picture_height_ = 480;
 };
 
 int wait_readable(int fd, milliseconds timeout, const sigset_t& mask) {
@@ -211,12 +229,16 @@ class Session {
       locating_ = false;
       dirty_ = true;
     }
-    if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
+    // The picture that stays is the last screen that held a drawing, as
+    // the preview of the stream shows it: COMMAND's last act may have been
+    // to erase it (a wrap-up, a new frame before it ended).
+    Screen last = screen_.picture().whole_shown;
+    if (dirty_ || last.width != last_sent_.width || last.lit != last_sent_.lit) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
-      send_frame(true);
+      send_frame(std::move(last), true);
     } else if (!encoder_->last_was_whole()) {
-      send_frame(true);
+      send_frame(std::move(last), true);
     }
     return exit_status_;
   }
@@ -234,7 +256,7 @@ class Session {
 
   // Ask whether the terminal draws kitty graphics, its name and version,
   // whether mouse reports in pixels are known, how large a character cell
-  // is and, last, for its primary device attributes; wait for those (the
+  // is, how large the text area is and, last, for its primary device attributes; wait for those (the
   // other answers come first) and choose the image protocol: the one forced,
   // iTerm2's own when the terminal says it is iTerm2, sixel when the
   // attributes list it (4), else kitty graphics when the query was answered.
@@ -242,9 +264,11 @@ class Session {
   bool ask_terminal() {
     const char* tmux = std::getenv("TMUX");
     const bool in_tmux = tmux != nullptr && *tmux != '\0';
-    write_all(1, (in_tmux ? tmux_wrap(kitty_query()) : kitty_query()) + "\x1b[>q\x1b[?1016$p\x1b[16t\x1b[c");
+    write_all(1, (in_tmux ? tmux_wrap(kitty_query()) : kitty_query()) + "\x1b[>q\x1b[?1016$p\x1b[16t\x1b[14t\x1b[c");
     const auto deadline = Clock::now() + (options_.protocol ? attributes_wait / 4 : attributes_wait);
-    while (!facts_.attributes && Clock::now() < deadline) {
+    // Typed bytes kept for COMMAND are bounded here too; an answer behind
+    // more of them than that is not waited for.
+    while (!facts_.attributes && Clock::now() < deadline && early_input_.size() < typed_input_bound) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       if (wait_readable(0, std::max(left, milliseconds{1}), user_.wait_mask()) > 0 && !read_user()) break;
       if (stop_signal != 0) return false;
@@ -295,19 +319,39 @@ class Session {
   int cell_width() const {
     if (facts_.cell_width > 0) return facts_.cell_width;
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_xpixel > 0) return ws.ws_xpixel / ws.ws_col;
+    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_xpixel >= ws.ws_col) return ws.ws_xpixel / ws.ws_col;
     return text_cell_width_default;
   }
   int cell_height() const {
     if (facts_.cell_height > 0) return facts_.cell_height;
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_ypixel > 0) return ws.ws_ypixel / ws.ws_row;
+    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_ypixel >= ws.ws_row) return ws.ws_ypixel / ws.ws_row;
     return text_cell_height_default;
+  }
+
+  // The user's window in pixels: as its terminal gives it with the window
+  // size, else as it answered "\e[14t", else its cells times their size.
+  FitWindow user_window() const {
+    FitWindow window;
+    window.bottom_line = cell_height();
+    struct winsize ws {};
+    const bool known = ::ioctl(0, TIOCGWINSZ, &ws) == 0;
+    if (known && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      window.size = {ws.ws_xpixel, ws.ws_ypixel};
+    } else if (facts_.window_width > 0 && facts_.window_height > 0) {
+      window.size = {facts_.window_width, facts_.window_height};
+    } else if (known && ws.ws_col > 0 && ws.ws_row > 0) {
+      window.size = {std::int64_t{ws.ws_col} * cell_width(), std::int64_t{ws.ws_row} * cell_height()};
+    }
+    return window;
   }
 
   int start_command() {
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) ws = {24, 80, 0, 0};
+    ws.ws_row = command_rows;
+    ws.ws_col = command_columns;
+    ws.ws_xpixel = command_x_pixels;
+    ws.ws_ypixel = command_y_pixels;
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
       message_ = std::string("vxhost term: cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -340,6 +384,7 @@ class Session {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::setenv("TERM", command_term, 1);
       ::execvp(argv[0], argv.data());
       const int e = errno;
       ssize_t ignored = ::write(report[1], &e, sizeof e);
@@ -382,7 +427,10 @@ class Session {
       if (input_.pending()) shorten(lone_escape_wait);
       if (ended) shorten(std::chrono::duration_cast<milliseconds>(last_output + drain_silence - now));
 
-      struct pollfd fds[2] = {{user_open ? 0 : -1, POLLIN, 0}, {master_open ? master_ : -1, POLLIN, 0}};
+      // Typed bytes beyond the bound wait in the user's terminal until
+      // COMMAND reads what is kept for it.
+      const short user_events = to_child_.size() < typed_input_bound ? POLLIN : 0;
+      struct pollfd fds[2] = {{user_open ? 0 : -1, user_events, 0}, {master_open ? master_ : -1, POLLIN, 0}};
       if (!to_child_.empty() && master_open) fds[1].events |= POLLOUT;
       struct timespec ts {};
       if (timeout.count() >= 0) ts = {static_cast<time_t>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000) * 1000000L};
@@ -390,7 +438,7 @@ class Session {
 
       if (window_changed != 0) {
         window_changed = 0;
-        pass_window_size();
+        window_resized();
       }
       if (child_changed != 0) {
         child_changed = 0;
@@ -417,9 +465,13 @@ class Session {
           if (child_ > 0) ::kill(-child_, SIGHUP);
         }
       }
-      if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) handle(input_.flush());
-      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame(false);
-      else if (!dirty_ && !encoder_->last_was_whole() && Clock::now() - last_frame_ >= settle_wait) send_frame(true);
+      if (input_.pending() && Clock::now() - input_.pending_since() >= lone_escape_wait) {
+        handle(input_.flush());
+        flush_to_child();
+      }
+      if (dirty_ && Clock::now() - last_frame_ >= frame_interval) send_frame(screen_.view(), false);
+      else if (!dirty_ && !encoder_->last_was_whole() && Clock::now() - last_frame_ >= settle_wait)
+        send_frame(screen_.view(), true);
     }
   }
 
@@ -447,6 +499,7 @@ class Session {
   }
 
   void flush_to_child() {
+    if (master_ < 0 || to_child_.empty()) return;
     const WriteResult r = write_all(master_, to_child_, WhenFull::Stop);
     if (r.error == EAGAIN) to_child_.erase(0, r.written);  // the rest when the child reads
     else to_child_.clear();                                 // all written, or nobody reads any more
@@ -459,6 +512,7 @@ class Session {
     if (n < 0) return errno == EINTR || errno == EAGAIN;
     if (n == 0) return false;
     for (const InputEvent& e : input_.parse(std::string_view(buf, static_cast<std::size_t>(n)))) handle(e);
+    flush_to_child();
     return true;
   }
 
@@ -480,6 +534,14 @@ class Session {
         if (e.values.size() >= 2 && e.values[0] > 0 && e.values[1] > 0) {
           facts_.cell_height = e.values[0];
           facts_.cell_width = e.values[1];
+          dirty_ = true;  // the fit may change
+        }
+        return;
+      case InputKind::WindowSize:
+        if (e.values.size() >= 2 && e.values[0] > 0 && e.values[1] > 0) {
+          facts_.window_height = e.values[0];
+          facts_.window_width = e.values[1];
+          dirty_ = true;
         }
         return;
       case InputKind::GraphicsReply: {
@@ -504,10 +566,7 @@ class Session {
       return;
     }
     if (!locating_) {
-      if (e.kind == InputKind::Bytes || e.kind == InputKind::Key || e.kind == InputKind::Arrow) {
-        to_child_ += e.bytes;
-        flush_to_child();
-      }
+      if (e.kind == InputKind::Bytes || e.kind == InputKind::Key || e.kind == InputKind::Arrow) to_child_ += e.bytes;
       return;
     }
     switch (e.kind) {
@@ -523,7 +582,6 @@ class Session {
         for (std::size_t k = 0; k < e.bytes.size(); ++k) {
           if (!locating_) {
             to_child_ += e.bytes.substr(k);
-            flush_to_child();
             break;
           }
           // Ctrl-C gives up the position as Return does.
@@ -549,14 +607,20 @@ class Session {
     write_all(1, "\x1b[?1003l\x1b[?1006l\x1b[?1016l");
     to_child_ += key;
     to_child_ += screen_.position_report(cross_) + "\r";
-    flush_to_child();
     dirty_ = true;
   }
 
+  // The screen pixel under the mouse, through the scale of the picture the
+  // user sees; a report beyond the picture is taken at its edge.
   PixelPoint mouse_pixel(const InputEvent& e) const {
-    if (facts_.pixel_mouse) return {e.x - 1, e.y - 1};
-    const int w = cell_width(), h = cell_height();
-    return {(e.x - 1) * w + w / 2, (e.y - 1) * h + h / 2};
+    std::int64_t x = std::int64_t{e.x} - 1, y = std::int64_t{e.y} - 1;
+    if (!facts_.pixel_mouse) {
+      const std::int64_t w = cell_width(), h = cell_height();
+      x = x * w + w / 2;
+      y = y * h + h / 2;
+    }
+    const SourcePixel p = source_pixel(fit_, x, y);
+    return {p.x, p.y};
   }
 
   void move_cross(int dx, int dy) { move_cross_to({cross_.x + dx, cross_.y + dy}); }
@@ -568,10 +632,11 @@ class Session {
 
   // ---- frames ----
 
-  // whole: every pixel; otherwise what changed since the last frame, where
-  // the protocol allows it.
-  void send_frame(bool whole) {
-    Screen view = screen_.view();
+  // The screen as the user's window shows it: the cross-hair over it while
+  // it is up, scaled to fit the window, the old picture cleared away when
+  // the size changes.  whole: every pixel; otherwise what changed since the
+  // last frame, where the protocol allows it.
+  void send_frame(Screen view, bool whole) {
     screen_size_.width = view.width;
     screen_size_.height = view.height;
     if (locating_) {
@@ -584,18 +649,27 @@ class Session {
         if (d != 0) flip(cross_.x, cross_.y + d);
       }
     }
+    const PictureFit fit = fit_picture(view.width, view.height, user_window());
+    const bool resized = !(fit == fit_);
+    fit_ = fit;
+    user_.picture_height(fit.height, cell_height());
+    const GreyImage picture = scale_image(grey_image(view), fit);
     std::string error;
-    const std::string bytes = encoder_->frame(grey_image(view), whole, error);
-    if (!bytes.empty()) write_all(1, "\x1b[H" + bytes);
+    const std::string bytes = encoder_->frame(picture, whole || resized, error);
+    if (!bytes.empty()) write_all(1, (resized ? "\x1b[2J\x1b[H" : "\x1b[H") + bytes);
     else if (!error.empty() && message_.empty()) message_ = "vxhost term: cannot draw a frame: " + error;
     if (!locating_) last_sent_ = std::move(view);
     last_frame_ = Clock::now();
     dirty_ = false;
   }
 
-  void pass_window_size() {
+
+  // COMMAND's terminal keeps its size (the VT240 screen does not change);
+  // the picture is fitted to the window again.  A window known only from
+  // its answer is asked again.
+  void window_resized() {
     struct winsize ws {};
-    if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
+    if (::ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) write_all(1, "\x1b[14t");
     dirty_ = true;  // the terminal may have cleared its picture
     if (encoder_) encoder_->forget();
   }
@@ -617,6 +691,7 @@ class Session {
     std::optional<std::vector<int>> attributes;
     bool pixel_mouse = false;
     int cell_width = 0, cell_height = 0;
+    int window_width = 0, window_height = 0;  // as answered to "\e[14t"
     bool kitty_graphics = false;  // the kitty graphics query was answered OK
     std::string terminal_name;    // the answer to ESC [ > q
   };
@@ -629,6 +704,7 @@ class Session {
   TerminalScreen screen_{false};
   Screen screen_size_;
   Screen last_sent_;  // the last picture sent without a cross-hair
+  PictureFit fit_{800, 480, 800, 480};  // the scale of the last picture sent
   int master_ = -1;
   int record_fd_ = -1;
   pid_t child_ = -1;

@@ -66,8 +66,8 @@ InputEvent control_sequence(std::string_view typed) {
     }
   } else if ((marker >= '0' && marker <= ';') || marker == 0) {
     const auto v = numbers(body);
-    if (final_byte == 't' && v.size() == 3 && v[0] == 6) {
-      e.kind = InputKind::CellSize;
+    if (final_byte == 't' && v.size() == 3 && (v[0] == 6 || v[0] == 4)) {
+      e.kind = v[0] == 6 ? InputKind::CellSize : InputKind::WindowSize;
       e.values = {v[1], v[2]};
     } else if (final_byte >= 'A' && final_byte <= 'D' && (body.empty() || (v.size() == 2 && v[0] == 1))) {
       return arrow(typed, final_byte, v.size() == 2 ? v[1] : 1);

@@ -17,6 +17,7 @@ enum class InputKind {
   Attributes,  // primary device attributes: "\e[?" values "c"
   ModeReport,  // a mode report: "\e[?" mode ";" value "$y"
   CellSize,    // the cell size report: "\e[6;" height ";" width "t"
+  WindowSize,     // the text area's size in pixels: "\e[4;" height ";" width "t"
   GraphicsReply,  // a kitty graphics answer: "\e_G" text "\e\\"
   TerminalName,   // the terminal's name and version: "\eP>|" text "\e\\"
 };
@@ -24,7 +25,7 @@ enum class InputKind {
 struct InputEvent {
   InputKind kind = InputKind::Bytes;
   std::string bytes;        // Bytes, Key, Arrow: as typed
-  std::vector<int> values;  // Attributes, ModeReport, CellSize
+  std::vector<int> values;  // Attributes, ModeReport, CellSize, WindowSize (height, width)
   std::string text;         // GraphicsReply, TerminalName: between introducer and terminator
   int dx = 0, dy = 0, step = 1;
   // Mouse: button 0 to 2 (-1 for none, or for the wheel), pressed or

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <stdexcept>
@@ -75,7 +76,8 @@ void PtyUser::answer() {
                    {"\x1b[?1016$p", options_.pixel_mouse_mode},
                    {"\x1b[16t", options_.cell_size},
                    {"\x1b_Gi=31,", options_.kitty_graphics},
-                   {"\x1b[>q", options_.terminal_name}};
+                   {"\x1b[>q", options_.terminal_name},
+                   {"\x1b[14t", options_.window_size}};
   // A question may straddle two reads: look back over the longest one.
   const std::size_t from = answered_ >= 10 ? answered_ - 10 : 0;
   // Answered in the order asked, as a terminal does.
@@ -118,6 +120,27 @@ void PtyUser::type(const std::string& keys) {
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::size_t PtyUser::offer(const std::string& keys, int stall_ms) {
+  const int flags = ::fcntl(master_, F_GETFL);
+  ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  std::size_t done = 0;
+  auto progress = std::chrono::steady_clock::now();
+  while (done < keys.size()) {
+    const ssize_t n = ::write(master_, keys.data() + done, std::min<std::size_t>(keys.size() - done, 65536));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      progress = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() - progress > std::chrono::milliseconds(stall_ms)) break;
+    struct pollfd p {master_, POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) read_some(0);
+  }
+  ::fcntl(master_, F_SETFL, flags);
+  return done;
 }
 
 void PtyUser::resize(int rows, int columns, int x_pixels, int y_pixels) {

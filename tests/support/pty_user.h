@@ -26,6 +26,7 @@ struct PtyUserOptions {
   // NAME=VALUE set for the program; TMUX, TERM_PROGRAM and LC_TERMINAL are
   // unset unless given here, so that the tests' own terminal does not show.
   std::vector<std::string> env;
+  std::string window_size;                     // to "\e[14t"
 };
 
 class PtyUser {
@@ -40,13 +41,20 @@ class PtyUser {
   // Read until needle has appeared count times.
   bool wait_for(const std::string& needle, std::size_t count = 1, int timeout_ms = 20000);
   void type(const std::string& keys);
+  // Type keys while reading the output, as far as the program takes them:
+  // stops when they are all written or when the terminal has taken none for
+  // stall_ms.  The bytes written.
+  std::size_t offer(const std::string& keys, int stall_ms);
   void resize(int rows, int columns, int x_pixels, int y_pixels);
+  // The terminal's answer to "\e[14t" from now on.
+  void answer_window_size(const std::string& answer) { options_.window_size = answer; }
   // Read to the end of the output and wait for the program: its exit status,
   // 128 + the signal, or -1 when it did not end in time (it is killed).
   int wait_exit(int timeout_ms = 30000);
   const std::string& output() const { return out_; }
   // When the byte at offset of the output arrived, in seconds from the start.
   double arrival(std::size_t offset) const;
+  pid_t pid() const { return pid_; }
 
  private:
   bool read_some(int timeout_ms);

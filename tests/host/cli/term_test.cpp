@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,16 @@ bool wait_recorded(PtyUser& user, const std::string& dir, const std::string& tex
   return user.wait_for([&](const std::string&) { return vxtest::read_file(dir + "/term.regis").find(text) != std::string::npos; });
 }
 
+// The last sixel image the user's terminal was sent.
+std::optional<vxhost::SixelImage> last_frame(const std::string& output) {
+  const auto frames = vxhost::sixel_strings(output);
+  if (frames.empty()) return std::nullopt;
+  return vxhost::decode_sixel(frames.back());
+}
+
+// A command that writes ReGIS (octal escapes for printf) and ends.
+std::vector<std::string> draw(const std::string& regis) { return shell("printf '\\033Pp" + regis + "\\033\\\\'"); }
+
 TEST(Term, LastFrameIsThePreviewOfTheStreamPixelForPixel) {
   const std::string dir = vxtest::scratch_dir();
   PtyUser user(term(dir, run_script(std::string(VX_SOURCE_DIR) + "/examples/sample.vxs")));
@@ -79,6 +94,8 @@ struct LocateCase {
   std::string pixel_mouse_mode;  // the terminal's answer about pixel mouse reports
   std::string keys;
   const char* reply;
+  std::string cell_size = "";  // the terminal's answer about its cells
+  int x_pixels = 800, y_pixels = 480;  // the window
 };
 
 TEST(Term, LocateAnswersAsTheTerminalDoes) {
@@ -89,6 +106,14 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
        "locate: q 120 399 key 51"},
       {"an unknown key is ignored, Return gives no position", "", "\x1b[15~\r", "key -1"},
       {"Ctrl-C gives no position either", "", "\x03", "key -1"},
+      // The mouse maps back through the picture's scale, and a report
+      // beyond the picture is taken at its edge, however far.
+      {"a 2x picture: the click's pixel is halved", "\x1b[?1016;2$y", "\x1b[<0;201;101M", "locate: q 100 429 key 49", "",
+       1600, 960},
+      {"a click far beyond the picture, in pixels", "\x1b[?1016;2$y", "\x1b[<0;99999999;99999999M",
+       "locate: q 799 0 key 49"},
+      {"a click in cells of a million pixels", "", "\x1b[<0;3000;3000M", "locate: q 799 0 key 49",
+       "\x1b[6;1000000;1000000t"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,6 +122,9 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
                "init-device 0 1 2 -240\nset 36 0 37 1 38 0 39 1\nlines 400 200 400 200\nlocate w\n");
     PtyUserOptions o = term(dir, run_script(dir + "/locate.vxs"));
     o.pixel_mouse_mode = c.pixel_mouse_mode;
+    o.cell_size = c.cell_size;
+    o.x_pixels = c.x_pixels;
+    o.y_pixels = c.y_pixels;
     PtyUser user(o);
     // Mouse reports are turned on while the cross-hair is up.
     ASSERT_TRUE(user.wait_for("\x1b[?1006h")) << user.output();
@@ -109,16 +137,34 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
   }
 }
 
-TEST(Term, KeysWindowSizeAndExitStatusReachTheCommand) {
+// COMMAND's terminal is the VT240's 80 by 24 whatever the window is, before
+// and after it changes; the picture follows the window, here one whose
+// size in pixels only its answer to "\e[14t" tells.
+TEST(Term, CommandSeesTheVt240ScreenWhateverTheWindow) {
   const std::string dir = vxtest::scratch_dir();
-  PtyUser user(term(dir, shell("stty size; while [ \"$(stty size)\" = '24 80' ]; do sleep 0.05; done; stty size; "
-                               "read line; echo \"got [$line]\"; exit 7")));
-  ASSERT_TRUE(wait_recorded(user, dir, "24 80"));
-  user.resize(30, 100, 1000, 600);
-  ASSERT_TRUE(wait_recorded(user, dir, "30 100"));
+  // tput fails on a terminal type that terminfo does not know.
+  PtyUserOptions o = term(dir, shell("echo \"size $(stty size) term $TERM $(tput longname)\"; while [ ! -e resized ]; do sleep 0.05; done; "
+                                     "echo \"size $(stty size)\"; read line; echo \"got [$line]\"; exit 7"));
+  o.rows = 32;
+  o.columns = 100;
+  o.x_pixels = 0;
+  o.y_pixels = 0;
+  o.window_size = "\x1b[4;640;1000t";
+  PtyUser user(o);
+  ASSERT_TRUE(wait_recorded(user, dir, "size 24 80 term vt220 DEC VT220")) << vxtest::read_file(dir + "/term.regis");
+  user.answer_window_size("\x1b[4;960;1600t");
+  user.resize(33, 100, 0, 0);
+  EXPECT_TRUE(user.wait_for([](const std::string& out) {
+    const auto frame = last_frame(out);
+    return frame && frame->width == 1600 && frame->height == 960;
+  })) << "the picture did not grow to the window";
+  write_file(dir + "/resized", "");
+  ASSERT_TRUE(wait_recorded(user, dir, "size 24 80\r\n"));
   user.type("hello\r");
   EXPECT_EQ(user.wait_exit(), 7);
-  EXPECT_NE(vxtest::read_file(dir + "/term.regis").find("got [hello]"), std::string::npos);
+  const std::string recorded = vxtest::read_file(dir + "/term.regis");
+  EXPECT_EQ(vxtest::count_of(recorded, "size 24 80"), 2u) << recorded;
+  EXPECT_NE(recorded.find("got [hello]"), std::string::npos);
 }
 
 TEST(Term, CtrlCInterruptsTheCommand) {
@@ -351,6 +397,171 @@ TEST(Term, WindowChangeRedrawsTheWholeScreen) {
   ASSERT_TRUE(user.wait_for([&](const std::string&) { return frames().size() > before; }, 10000));
   EXPECT_TRUE(whole(frames()[before]));
   EXPECT_EQ(user.wait_exit(), 0);
+}
+
+// The picture is the largest that fits the window: a whole multiple of the
+// screen where one fits (up to four times), else the screen made smaller,
+// its one-pixel lines kept.  The window comes from the terminal's window
+// size, its answer to "\e[14t", or its cells times their size.
+TEST(Term, PictureFitsTheWindow) {
+  struct Case {
+    const char* what;
+    int rows, columns, x_pixels, y_pixels;
+    std::string window_answer, cell_answer;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"a window of twice the screen", 48, 160, 1600, 960, "", "", 1600, 960},
+      {"a smaller window, answered in pixels", 24, 80, 0, 0, "\x1b[4;480;640t", "", 640, 384},
+      {"cells of 10 by 20, 100 by 32 of them", 32, 100, 0, 0, "", "\x1b[6;20;10t", 800, 480},
+      {"cells of a million pixels", 24, 80, 0, 0, "", "\x1b[6;1000000;1000000t", 3200, 1920},
+  };
+  // A line along row 204 and one down column 404: at four fifths both fall
+  // on a row and a column that a pick of one pixel in five would miss.
+  const std::string regis = "S(A[0,0][799,479])P[100,204]V[700,204]P[404,50]V[404,400]";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = vxtest::scratch_dir();
+    PtyUserOptions o = term(dir, draw(regis));
+    o.rows = c.rows;
+    o.columns = c.columns;
+    o.x_pixels = c.x_pixels;
+    o.y_pixels = c.y_pixels;
+    o.window_size = c.window_answer;
+    o.cell_size = c.cell_answer;
+    PtyUser user(o);
+    ASSERT_EQ(user.wait_exit(), 0);
+    const auto frame = last_frame(user.output());
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_EQ(frame->width, c.width);
+    ASSERT_EQ(frame->height, c.height);
+    const vxhost::Screen screen = vxhost::render_regis(vxtest::read_file(dir + "/term.regis")).whole_shown;
+    ASSERT_FALSE(screen.blank());
+    int differ = 0;
+    if (c.width % screen.width == 0) {
+      const int k = c.width / screen.width;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) differ += frame->lit(x, y) != screen.at(x / k, y / k) ? 1 : 0;
+    } else {
+      // Lit: the two lines, whole; nothing else.
+      const int row = 204 * c.height / 480, column = 404 * c.width / 800;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+          const bool on_line = (y == row && x * 800 >= 100 * c.width && x * 800 < 700 * c.width) ||
+                               (x == column && y * 480 >= 50 * c.height && y * 480 < 400 * c.height);
+          if (on_line) differ += frame->lit(x, y) ? 0 : 1;
+          else if (y != row && x != column) differ += frame->lit(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// COMMAND's last act erased the screen: the picture left behind is the one
+// before the erase, as the preview of the recorded stream shows it.
+TEST(Term, LastDrawingStaysWhenTheCommandErasedIt) {
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(term(dir, shell("printf '\\033PpS(A[0,0][799,479])P[100,100]V[700,100]V[700,400]\\033\\\\'; sleep 0.2; "
+                               "printf '\\033PpS(E)\\033\\\\'")));
+  ASSERT_EQ(user.wait_exit(), 0);
+  const vxhost::RegisPicture preview = vxhost::render_regis(vxtest::read_file(dir + "/term.regis"));
+  ASSERT_TRUE(preview.screen.blank());  // the stream did end erased
+  const vxhost::Screen& expected = preview.whole_shown;
+  const auto frame = last_frame(user.output());
+  ASSERT_TRUE(frame.has_value());
+  ASSERT_EQ(frame->width, expected.width);
+  ASSERT_EQ(frame->height, expected.height);
+  int differ = 0, lit = 0;
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) {
+      differ += frame->lit(x, y) != expected.at(x, y) ? 1 : 0;
+      lit += frame->lit(x, y) ? 1 : 0;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 800);  // both lines
+}
+
+// Outside a locate every key reaches COMMAND as typed: cursor keys in both
+// modes, a modified one, function keys, controls.
+TEST(Term, KeysOutsideALocateReachTheCommandByteForByte) {
+  const std::string keys = "\x1b[A\x1bOA\x1b[1;5D\x1b[B\x1bOD\x1b[15~\x1bOPq\x03\r";
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(term(dir, shell("stty raw -echo; echo ready; head -c " + std::to_string(keys.size()) + " > keys")));
+  ASSERT_TRUE(wait_recorded(user, dir, "ready"));
+  user.type(keys);
+  EXPECT_EQ(user.wait_exit(), 0);
+  EXPECT_EQ(vxtest::read_file(dir + "/keys"), keys);
+}
+
+TEST(Term, CommandEndedByASignalGives128PlusItsNumber) {
+  const struct {
+    const char* command;
+    int status;
+  } cases[] = {{"kill -TERM $$", 128 + SIGTERM}, {"kill -USR1 $$", 128 + SIGUSR1}, {"exit 3", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string dir = vxtest::scratch_dir();
+    PtyUser user(term(dir, shell(c.command)));
+    EXPECT_EQ(user.wait_exit(), c.status);
+  }
+}
+
+// The peak memory of a process so far, in kB.
+long peak_kb(pid_t pid) {
+  std::istringstream status(vxtest::read_file("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Typed bytes that COMMAND does not read wait in the user's terminal once
+// a small amount is kept for COMMAND: vxhost stops taking them and stays
+// small; when COMMAND reads, every byte arrives, in order.
+TEST(Term, TypedInputWaitsWhileTheCommandDoesNotRead) {
+  std::string typed(16 << 20, 'x');
+  for (std::size_t i = 0; i < typed.size(); ++i) typed[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(term(dir, shell("stty raw -echo; echo ready; while [ ! -e go ]; do sleep 0.05; done; head -c " +
+                               std::to_string(typed.size()) + " > got")));
+  ASSERT_TRUE(wait_recorded(user, dir, "ready"));
+  const long before = peak_kb(user.pid());
+  ASSERT_GT(before, 0);
+  const std::size_t taken = user.offer(typed, 300);
+  const long after = peak_kb(user.pid());
+  // The bound and the two terminals' own buffers, no more.
+  EXPECT_LT(taken, std::size_t{1} << 20);
+  EXPECT_LT(after - before, 8 * 1024) << "peak " << before << " kB, then " << after << " kB";
+  write_file(dir + "/go", "");
+  const std::size_t rest = user.offer(typed.substr(taken), 20000);
+  ASSERT_EQ(taken + rest, typed.size());
+  EXPECT_EQ(user.wait_exit(), 0);
+  const std::string got = vxtest::read_file(dir + "/got");
+  EXPECT_EQ(got.size(), typed.size());
+  EXPECT_TRUE(got == typed) << "the bytes COMMAND read differ from those typed";
+}
+
+// vxhost's own usage names every option of term's.
+TEST(Term, OverallUsageNamesTermsOptions) {
+  auto output = [](const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  };
+  const std::string term_usage = output(std::string(VXHOST_PATH) + " term --help");
+  const std::string usage = output(std::string(VXHOST_PATH) + " --help");
+  const std::regex option("--[a-z][a-z-]*");
+  int options = 0;
+  for (auto it = std::sregex_iterator(term_usage.begin(), term_usage.end(), option); it != std::sregex_iterator(); ++it) {
+    ++options;
+    EXPECT_NE(usage.find(it->str()), std::string::npos) << it->str() << " is missing from:\n" << usage;
+  }
+  EXPECT_GE(options, 2) << term_usage;
 }
 
 }  // namespace
