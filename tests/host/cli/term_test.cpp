@@ -115,6 +115,26 @@ TEST(Term, TextCursorAtThePromptUntilTheCommandHidesIt) {
   EXPECT_EQ(underline, 30);
 }
 
+// COMMAND writes an unfinished ReGIS coordinate far longer than the screen
+// keeps of a piece: vxhost term reads it in memory that does not grow with
+// it, skips it, and draws what follows.
+TEST(Term, AnEndlessCoordinateIsReadInBoundedMemory) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::size_t coordinate = std::size_t{128} << 20, limit = std::size_t{48} << 20;
+  PtyUserOptions o;
+  o.dir = vxtest::scratch_dir();
+  o.argv = {"/usr/bin/prlimit", "--as=" + std::to_string(limit), "--", VXHOST_PATH, "term", "--", "/bin/sh", "-c",
+            "printf '\\033PpP['; head -c " + std::to_string(coordinate) +
+                " /dev/zero | tr '\\0' 5; printf ']P[10,10]V[200,10]\\033\\\\'"};
+  PtyUser user(o);
+  ASSERT_EQ(user.wait_exit(120000), 0) << user.output().substr(0, 2000);
+  const auto frames = vxhost::sixel_strings(user.output());
+  ASSERT_FALSE(frames.empty());
+  const auto last = vxhost::decode_sixel(frames.back());
+  ASSERT_TRUE(last.has_value());
+  for (int x = 10; x <= 200; ++x) EXPECT_TRUE(last->lit(x, 469)) << x;
+}
+
 // One locate: what the user does while the cross-hair waits, and the reply
 // vxhost run prints.  The line drawn first leaves the ReGIS position, and so
 // the cross-hair, at [400,200], pixel (400, 279).
