@@ -277,3 +277,39 @@ TEST(UnfinishedPieces, APieceBeyondTheLimitIsCutTheSameInAnyParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random streams of the bytes that open and end pieces, fed whole and in
+// parts of every small size: the same screens and text.
+TEST(UnfinishedPieces, RandomStreamsInPartsAreTheWholeStream) {
+  const std::string bytes[] = {"\x1b", "\x1bPp", "\x1b\\", "\x1b[", "\x1bP0q", "[", "]", "(", ")", "'", "\"",
+                               "''", "T'", "[+9", "@", "@:", "@;", ";", ",", "1", "25", "+", "-", "P", "V", "T",
+                               "W", "S", "F", "C", "R", "?", "h", "l", "m", "7", "x", " ", "\n", "\r", "!", "p",
+                               "E", "B", "a", "["};
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    // Mostly ReGIS, with the escapes that leave it and come back.
+    std::string stream = "\x1bPp";
+    const std::size_t n = 1 + next() % 60;
+    for (std::size_t k = 0; k < n; ++k) stream += bytes[next() % std::size(bytes)];
+    vxhost::TerminalScreen whole;
+    whole.feed(stream);
+    whole.finish();
+    const auto expected = whole.picture();
+    const std::size_t part = 1 + next() % 5;
+    vxhost::TerminalScreen parts;
+    for (std::size_t at = 0; at < stream.size(); at += part) parts.feed(std::string_view(stream).substr(at, part));
+    parts.finish();
+    const auto got = parts.picture();
+    bool same = got.whole.lit == expected.whole.lit && got.screen.lit == expected.screen.lit;
+    for (int l = 0; l < 24 && same; ++l) same = parts.text_line(l) == whole.text_line(l);
+    ASSERT_TRUE(same) << "parts of " << part << ": " << ::testing::PrintToString(stream);
+  }
+}
+
+}  // namespace
