@@ -281,7 +281,7 @@ TEST(UnfinishedPieces, APieceBeyondTheLimitIsCutTheSameInAnyParts) {
 namespace {
 
 // Random streams of the bytes that open and end pieces, fed whole and in
-// parts of every small size: the same screens and text.
+// parts of every small size: the same screen and text.
 TEST(UnfinishedPieces, RandomStreamsInPartsAreTheWholeStream) {
   const std::string bytes[] = {"\x1b", "\x1bPp", "\x1b\\", "\x1b[", "\x1bP0q", "[", "]", "(", ")", "'", "\"",
                                "''", "T'", "[+9", "@", "@:", "@;", ";", ",", "1", "25", "+", "-", "P", "V", "T",
@@ -300,13 +300,12 @@ TEST(UnfinishedPieces, RandomStreamsInPartsAreTheWholeStream) {
     vxhost::TerminalScreen whole;
     whole.feed(stream);
     whole.finish();
-    const auto expected = whole.picture();
+    const Screen expected = whole.view();
     const std::size_t part = 1 + next() % 5;
     vxhost::TerminalScreen parts;
     for (std::size_t at = 0; at < stream.size(); at += part) parts.feed(std::string_view(stream).substr(at, part));
     parts.finish();
-    const auto got = parts.picture();
-    bool same = got.whole.lit == expected.whole.lit && got.screen.lit == expected.screen.lit;
+    bool same = parts.view().lit == expected.lit;
     for (int l = 0; l < 24 && same; ++l) same = parts.text_line(l) == whole.text_line(l);
     ASSERT_TRUE(same) << "parts of " << part << ": " << ::testing::PrintToString(stream);
   }
