@@ -124,7 +124,7 @@ TEST(Term, AnEndlessCoordinateIsReadInBoundedMemory) {
   PtyUserOptions o;
   o.dir = vxtest::scratch_dir();
   o.argv = {"/usr/bin/prlimit", "--as=" + std::to_string(limit), "--", VXHOST_PATH, "term", "--", "/bin/sh", "-c",
-            "printf '\\033PpP['; head -c " + std::to_string(coordinate) +
+            "printf '\\033PpS(A[0,479][799,0])P['; head -c " + std::to_string(coordinate) +
                 " /dev/zero | tr '\\0' 5; printf ']P[10,10]V[200,10]\\033\\\\'"};
   PtyUser user(o);
   ASSERT_EQ(user.wait_exit(120000), 0) << user.output().substr(0, 2000);

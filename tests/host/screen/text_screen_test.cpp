@@ -16,6 +16,8 @@ using vxhost::render_regis;
 using vxhost::Screen;
 
 std::string regis(const std::string& body) { return "\x1bPp" + body + "\x1b\\"; }
+// The addressing these tests draw in, stated: y 0 at the bottom row.
+const std::string y_up = regis("S(A[0,479][799,0])");
 
 // The pixels of the text cell at line l, column c: 10 by 20, rows from the top.
 struct CellPixels {
@@ -107,7 +109,7 @@ TEST(TextRendition, EachCellIsDrawnInItsOwnRendition) {
 
 TEST(TextRendition, AReversedCellCoversTheGraphicsAPlainOneLiesOver) {
   // A line across row 10, the middle of the first text line.
-  const std::string line = regis("P[0,469]V[799,469]");
+  const std::string line = y_up + regis("P[0,469]V[799,469]");
   const CellPixels plain = cell_of(render_regis("A").whole, 0, 0);
   const CellPixels over = cell_of(render_regis(line + "A").whole, 0, 0);
   for (int x = 0; x < 10; ++x) EXPECT_TRUE(over.at(x, 10)) << x;
@@ -241,22 +243,22 @@ TEST(UnfinishedPieces, APieceBeyondTheLimitIsCutTheSameInAnyParts) {
     const char* text;  // the first text line
   };
   const Case cases[] = {
-      {"coordinate", regis("P[" + std::string(mib + 4096, '5') + "]" + line), ""},
+      {"coordinate", y_up + regis("P[" + std::string(mib + 4096, '5') + "]" + line), ""},
       {"string, with drawing after the cut",
-       regis("T'" + beyond + "P[0,0]V[799,479]'" + line), ""},
-      {"options, with drawing after the cut", regis("W(" + beyond + "V[799,479])" + line), ""},
-      {"macrograph definition", regis("@:A" + beyond + "V[799,479]@;" + line), ""},
-      {"control sequence", "\x1b[" + std::string(mib + 4096, '1') + "mx" + regis(line), "x"},
+       y_up + regis("T'" + beyond + "P[0,0]V[799,479]'" + line), ""},
+      {"options, with drawing after the cut", y_up + regis("W(" + beyond + "V[799,479])" + line), ""},
+      {"macrograph definition", y_up + regis("@:A" + beyond + "V[799,479]@;" + line), ""},
+      {"control sequence", "\x1b[" + std::string(mib + 4096, '1') + "mx" + y_up + regis(line), "x"},
       {"device control string, with ReGIS inside it",
-       "\x1bP0q" + beyond + "\x1bPpP[0,0]V[799,479]\x1b\\y" + regis(line), "y"},
-      {"device control string opening ReGIS", "\x1bP" + std::string(mib + 4096, '0') + "pP[0,0]V[799,479]\x1b\\z" + regis(line), "z"},
+       "\x1bP0q" + beyond + "\x1bPpP[0,0]V[799,479]\x1b\\y" + y_up + regis(line), "y"},
+      {"device control string opening ReGIS", "\x1bP" + std::string(mib + 4096, '0') + "pP[0,0]V[799,479]\x1b\\z" + y_up + regis(line), "z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto whole = render_regis(c.stream);
     // The drawing after the long piece, and nothing of what was skipped.
     for (int x = 10; x <= 200; ++x) ASSERT_TRUE(whole.screen.at(x, 469)) << x;
-    EXPECT_EQ(std::count(whole.screen.lit.begin(), whole.screen.lit.end(), 1), 191);
+    EXPECT_EQ(std::count_if(whole.screen.lit.begin(), whole.screen.lit.end(), [](std::uint8_t v) { return v != 0; }), 191);
     std::string first = [&] {
       vxhost::TerminalScreen t;
       t.feed(c.stream);
