@@ -639,6 +639,10 @@ class Session {
   void send_frame(Screen view, bool whole) {
     screen_size_.width = view.width;
     screen_size_.height = view.height;
+    // The text cursor while COMMAND runs; the picture left at the end has
+    // none, as the preview.
+    if (child_ > 0)
+      if (const auto cursor = screen_.text_cursor()) draw_text_cursor(view, *cursor);
     if (locating_) {
       auto flip = [&](int x, int y) {
         if (x >= 0 && y >= 0 && x < view.width && y < view.height)

@@ -41,6 +41,16 @@ struct PixelPoint {
   int y = 0;
 };
 
+// The text cursor: its cell, and the pixels of that cell on the screen.
+// The terminal's cursor is a block: the whole cell is shown inverted.
+struct TextCursor {
+  int line = 0, column = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Show the text cursor on a picture of the screen: its cell inverted.
+void draw_text_cursor(Screen& screen, const TextCursor& cursor);
+
 // A terminal screen fed with a stream piece by piece.  Graphics and text are
 // drawn as soon as each ReGIS instruction or control sequence is complete;
 // finish() then takes what is left as the end of the stream.
@@ -68,6 +78,15 @@ class TerminalScreen {
   std::string position_report(PixelPoint p) const;
   // The text screen: one byte a cell, rows from the top.
   std::string text_line(int line) const;
+  // The text cursor where the terminal shows it: none while the stream has
+  // hidden it, or while it is inside ReGIS.  Pictures leave it out; a live
+  // screen draws it with draw_text_cursor.
+  std::optional<TextCursor> text_cursor() const;
+
+  // The work and the memory of reading the stream: bytes looked at while
+  // waiting for the ends of unfinished pieces, and bytes held.
+  std::size_t scanned_bytes() const;
+  std::size_t buffered_bytes() const;
 
  private:
   struct Impl;

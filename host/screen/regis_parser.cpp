@@ -190,7 +190,7 @@ void TerminalScreen::Impl::macrograph() {
     ++i_;
     return;
   }
-  while (!stop() && !(peek() == '@' && i_ + 1 < s_.size() && s_[i_ + 1] == ';')) ++i_;
+  while (!stop() && !(peek() == '@' && i_ + 1 < end() && s_[i_ + 1] == ';')) ++i_;
   if (!stop()) i_ += 2;
 }
 
@@ -214,8 +214,8 @@ void TerminalScreen::Impl::options() {
       coordinates.push_back(coordinate());
     } else if (ch == '(') {
       if (command_ == 'R' && option == 'P') {
-        const std::size_t end = group_end(i_);
-        const std::string_view group = std::string_view(s_).substr(i_, end == std::string::npos ? s_.size() - i_ : end - i_);
+        const std::size_t close = group_end(i_);
+        const std::string_view group = std::string_view(s_).substr(i_, (close == std::string::npos ? end() : close) - i_);
         interactive = interactive || group.find_first_of("Ii") != std::string_view::npos;
       }
       nested_options(option);

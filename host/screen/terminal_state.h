@@ -86,22 +86,38 @@ struct RegisState {
   std::vector<std::vector<Point>> contours;
 };
 
+// How a character is drawn: the renditions the text screen keeps for each
+// cell.  A blinking character is drawn in the phase that shows it.
+struct Rendition {
+  bool bold = false;
+  bool underline = false;
+  bool blink = false;
+  bool reverse = false;
+  bool plain() const { return !bold && !underline && !blink && !reverse; }
+};
+
+struct TextCell {
+  unsigned char character = ' ';
+  Rendition rendition;
+};
+
 // The text screen: characters in cells, a cursor, a scrolling region.
 struct TextPlane {
-  std::vector<unsigned char> cells = std::vector<unsigned char>(text_columns * text_lines, ' ');
+  std::vector<TextCell> cells = std::vector<TextCell>(text_columns * text_lines);
   int line = 0, column = 0;
   bool wrap_pending = false;  // the last column was written; the next character wraps
+  bool cursor_shown = true;   // the text cursor is enabled
+  Rendition rendition;        // given to the characters written from now on
   int top = 0, bottom = text_lines - 1;
   int saved_line = 0, saved_column = 0;
+  Rendition saved_rendition;
 
-  unsigned char& cell(int l, int c) { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
-  unsigned char cell(int l, int c) const { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
-  bool blank() const {
-    return std::all_of(cells.begin(), cells.end(), [](unsigned char c) { return c == ' '; });
-  }
+  TextCell& cell(int l, int c) { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
+  const TextCell& cell(int l, int c) const { return cells[static_cast<std::size_t>(l * text_columns + c)]; }
+  // Erased cells are blank and plain, whatever the current rendition.
   void clear_cells(int from_line, int from_column, int to_line, int to_column) {
     for (int k = from_line * text_columns + from_column; k <= to_line * text_columns + to_column; ++k)
-      cells[static_cast<std::size_t>(k)] = ' ';
+      cells[static_cast<std::size_t>(k)] = TextCell{};
   }
   // Move the lines from first to last up (n > 0) or down (n < 0), blanking
   // the lines left behind.
@@ -109,10 +125,10 @@ struct TextPlane {
     const auto row = [&](int l) { return cells.begin() + static_cast<std::ptrdiff_t>(l) * text_columns; };
     if (n > 0) {
       std::copy(row(first + 1), row(last + 1), row(first));
-      std::fill(row(last), row(last + 1), ' ');
+      std::fill(row(last), row(last + 1), TextCell{});
     } else {
       std::copy_backward(row(first), row(last), row(last + 1));
-      std::fill(row(first), row(first + 1), ' ');
+      std::fill(row(first), row(first + 1), TextCell{});
     }
   }
   void line_feed() {
@@ -130,7 +146,7 @@ struct TextPlane {
       column = 0;
       line_feed();
     }
-    cell(line, column) = c;
+    cell(line, column) = TextCell{c, rendition};
     if (column == text_columns - 1) wrap_pending = true;
     else ++column;
   }
@@ -140,6 +156,31 @@ struct TextPlane {
     wrap_pending = false;
   }
 };
+
+// How far the look for the end of the piece at the read position has got,
+// so that a piece arriving in many parts has each byte looked at once.
+// Positions are offsets in the buffer.
+struct UnitScan {
+  enum class Kind { Single, Coordinate, Group, Quoted, Macrograph, Escape };
+  // Where the scan is in an escape: the byte after ESC, the parameters of
+  // a device control string, its body up to the string terminator, a
+  // control sequence, or the intermediates of any other escape; in a
+  // macrograph, past the colon of a definition.
+  enum class Phase { Start, DcsParameters, DcsBody, ControlSequence, Intermediates, Definition };
+  bool active = false;
+  std::size_t start = 0;  // the read position this scan is for
+  std::size_t next = 0;   // the next byte to look at
+  Kind kind = Kind::Single;
+  Phase phase = Phase::Start;
+  int depth = 0;    // open parentheses of a group
+  char quote = 0;   // the mark of the string being crossed, 0 outside one
+  bool cut = false; // the piece is being skipped: a device control string runs to its terminator
+};
+
+// The longest piece read whole: a longer one is read as its first this many
+// bytes, and the rest of it up to its end is skipped as it arrives, so that
+// the buffer holds at most about this much that is not yet read.
+inline constexpr std::size_t unit_limit = std::size_t{1} << 20;
 
 }  // namespace vt
 
@@ -157,30 +198,43 @@ struct TerminalScreen::Impl {
   PixelPoint graphics_position() const;
   ReportRequest take_report_request() { return std::exchange(report_, ReportRequest::None); }
 
+  std::size_t scanned_bytes() const { return scanned_; }
+  std::size_t buffered_bytes() const { return s_.size(); }
+
   // text_screen.cpp
   Screen view() const;
   std::string text_line(int line) const;
+  std::optional<TextCursor> text_cursor() const;
 
   // regis_parser.cpp
   std::string position_report(PixelPoint p) const;
 
  private:
   // ---- the byte stream ----
-  bool at_end() const { return i_ >= s_.size(); }
+  // The end of what may be read: the buffer's, or the cut of a piece
+  // longer than the limit.
+  std::size_t end() const { return std::min(s_.size(), cut_); }
+  bool at_end() const { return i_ >= end(); }
   // End of what a ReGIS argument may span: the stream's end or an escape.
   bool stop() const { return at_end() || s_[i_] == vt::esc; }
   char peek() const { return s_[i_]; }
 
   // ---- pieces of a stream that arrives in parts (stream.cpp) ----
-  bool unit_ready() const;
-  bool escape_ready() const;
-  std::size_t quoted_end(std::size_t k) const;
+  enum class ScanResult { More, Whole, TooLong };
+  ScanResult scan_unit();
+  ScanResult advance_scan(std::size_t limit);
+  bool scan_has(std::size_t k, std::size_t limit, ScanResult& waiting);
+  bool skip_cut();
+  void cut_unit();
+  void drop_read(std::size_t n);
   std::size_t group_end(std::size_t k) const;
 
   // ---- escapes and the text screen (text_screen.cpp) ----
   void escape();
   void text_escape(char c);
   void control_sequence(std::string_view params, char final_byte);
+  void private_sequence(std::string_view params, char final_byte);
+  void select_rendition(const std::vector<int>& p);
   void text_byte(unsigned char b);
   void snapshot_view();
 
@@ -256,6 +310,10 @@ struct TerminalScreen::Impl {
 
   std::string s_;
   std::size_t i_ = 0;
+  std::size_t cut_ = std::string::npos;  // while a piece longer than the limit is read
+  vt::UnitScan scan_;
+  bool skipping_ = false;  // the rest of a piece cut at the limit is being dropped
+  std::size_t scanned_ = 0;  // bytes looked at while looking for the ends of pieces
   bool line_feed_returns_ = true;
   char command_ = 0;
   vt::RegisState st_;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,71 @@ TEST(Term, LastFrameIsThePreviewOfTheStreamPixelForPixel) {
   EXPECT_GT(lit, 2000);
   EXPECT_NE(preview.whole.lit, preview.screen.lit);
   EXPECT_EQ(preview.whole.lit, expected.lit);
+}
+
+// Whether the last frame on the user's terminal is the screen of the
+// recorded stream, with the cell at line, column inverted when a cursor is
+// expected there.
+bool last_frame_shows(const std::string& output, const std::string& recorded, std::optional<std::pair<int, int>> cursor) {
+  const auto frames = vxhost::sixel_strings(output);
+  if (frames.empty()) return false;
+  const auto last = vxhost::decode_sixel(frames.back());
+  vxhost::TerminalScreen screen(false);
+  screen.feed(recorded);
+  const vxhost::Screen expected = screen.view();
+  if (!last || last->width != expected.width || last->height != expected.height) return false;
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) {
+      const bool in_cursor = cursor && y / 20 == cursor->first && x / 10 == cursor->second;
+      if (last->lit(x, y) != (expected.at(x, y) != in_cursor)) return false;
+    }
+  return true;
+}
+
+// A block cursor stands after COMMAND's prompt, written in renditions, and
+// goes when COMMAND hides it.
+TEST(Term, TextCursorAtThePromptUntilTheCommandHidesIt) {
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(term(dir, shell("printf '\\033[1mbold\\033[0m \\033[4;7mrev\\033[0m> '; read a; "
+                               "printf '\\033[?25lhidden> '; read b")));
+  const auto shows = [&](std::optional<std::pair<int, int>> cursor, const char* text) {
+    return user.wait_for([&](const std::string& out) {
+      const std::string recorded = vxtest::read_file(dir + "/term.regis");
+      return recorded.find(text) != std::string::npos && last_frame_shows(out, recorded, cursor);
+    });
+  };
+  EXPECT_TRUE(shows(std::pair{0, 10}, "> ")) << "the cursor after \"bold rev> \"";
+  user.type("x\r");
+  EXPECT_TRUE(shows(std::nullopt, "hidden> ")) << "no cursor once hidden";
+  user.type("\r");
+  EXPECT_EQ(user.wait_exit(), 0);
+  // The renditions reached the screen the frames were compared with.
+  vxhost::TerminalScreen screen(false);
+  screen.feed(vxtest::read_file(dir + "/term.regis"));
+  const vxhost::Screen s = screen.view();
+  int underline = 0;
+  for (int x = 50; x < 80; ++x) underline += s.at(x, 19) ? 0 : 1;  // reversed: the bottom row dark
+  EXPECT_EQ(underline, 30);
+}
+
+// COMMAND writes an unfinished ReGIS coordinate far longer than the screen
+// keeps of a piece: vxhost term reads it in memory that does not grow with
+// it, skips it, and draws what follows.
+TEST(Term, AnEndlessCoordinateIsReadInBoundedMemory) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  const std::size_t coordinate = std::size_t{128} << 20, limit = std::size_t{48} << 20;
+  PtyUserOptions o;
+  o.dir = vxtest::scratch_dir();
+  o.argv = {"/usr/bin/prlimit", "--as=" + std::to_string(limit), "--", VXHOST_PATH, "term", "--", "/bin/sh", "-c",
+            "printf '\\033PpS(A[0,479][799,0])P['; head -c " + std::to_string(coordinate) +
+                " /dev/zero | tr '\\0' 5; printf ']P[10,10]V[200,10]\\033\\\\'"};
+  PtyUser user(o);
+  ASSERT_EQ(user.wait_exit(120000), 0) << user.output().substr(0, 2000);
+  const auto frames = vxhost::sixel_strings(user.output());
+  ASSERT_FALSE(frames.empty());
+  const auto last = vxhost::decode_sixel(frames.back());
+  ASSERT_TRUE(last.has_value());
+  for (int x = 10; x <= 200; ++x) EXPECT_TRUE(last->lit(x, 469)) << x;
 }
 
 // One locate: what the user does while the cross-hair waits, and the reply
