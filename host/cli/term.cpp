@@ -193,7 +193,7 @@ class Session {
       locating_ = false;
       dirty_ = true;
     }
-    if (dirty_ || !(screen_.view().lit == last_sent_.lit)) {
+    if (dirty_ || !(screen_.view() == last_sent_)) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
       send_frame();
@@ -510,13 +510,9 @@ class Session {
     screen_size_.width = view.width;
     screen_size_.height = view.height;
     if (locating_) {
-      auto flip = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
-          view.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)] ^= 1;
-      };
       for (int d = -cross_arm; d <= cross_arm; ++d) {
-        flip(cross_.x + d, cross_.y);
-        if (d != 0) flip(cross_.x, cross_.y + d);
+        view.invert(cross_.x + d, cross_.y);
+        if (d != 0) view.invert(cross_.x, cross_.y + d);
       }
     }
     write_all(1, "\x1b[H" + encode_sixel(view));

@@ -1,6 +1,7 @@
 #include "host/formats/sixel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace vxhost {
@@ -34,32 +35,41 @@ void put_runs(std::string& out, const std::vector<std::uint8_t>& codes) {
 }  // namespace
 
 std::string encode_sixel(const Screen& screen) {
-  const int w = screen.width, h = screen.height;
+  const GreyImage image = grey_image(screen);
+  const int w = image.width, h = image.height;
+  // One colour register a grey level the picture holds, darkest first.
+  std::array<int, 256> colour_of{};
+  colour_of.fill(-1);
+  for (const std::uint8_t g : image.pixels) colour_of[g] = 0;
+  std::vector<std::uint8_t> greys;
+  for (int g = 0; g < 256; ++g)
+    if (colour_of[static_cast<std::size_t>(g)] == 0) {
+      colour_of[static_cast<std::size_t>(g)] = static_cast<int>(greys.size());
+      greys.push_back(static_cast<std::uint8_t>(g));
+    }
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(w) + ";" + std::to_string(h);
-  out += "#0;2;" + std::to_string(percent(dark_grey)) + ";" + std::to_string(percent(dark_grey)) + ";" +
-         std::to_string(percent(dark_grey));
-  out += "#1;2;" + std::to_string(percent(lit_grey)) + ";" + std::to_string(percent(lit_grey)) + ";" +
-         std::to_string(percent(lit_grey));
-  std::vector<std::uint8_t> lit(static_cast<std::size_t>(w)), dark(static_cast<std::size_t>(w));
+  for (std::size_t c = 0; c < greys.size(); ++c) {
+    const std::string p = std::to_string(percent(greys[c]));
+    out += "#" + std::to_string(c) + ";2;" + p + ";" + p + ";" + p;
+  }
+  std::vector<std::vector<std::uint8_t>> codes(greys.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(w)));
   for (int top = 0; top < h; top += 6) {
     const int rows = std::min(6, h - top);
-    const auto full = static_cast<std::uint8_t>((1 << rows) - 1);
-    bool any_lit = false;
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t bits = 0;
-      for (int r = 0; r < rows; ++r)
-        if (screen.lit[static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)])
-          bits = static_cast<std::uint8_t>(bits | (1 << r));
-      lit[static_cast<std::size_t>(x)] = bits;
-      dark[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(full & ~bits);
-      any_lit = any_lit || bits != 0;
-    }
+    for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
+    for (int r = 0; r < rows; ++r)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t g = image.pixels[static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+        auto& code = codes[static_cast<std::size_t>(colour_of[g])][static_cast<std::size_t>(x)];
+        code = static_cast<std::uint8_t>(code | (1 << r));
+      }
     if (top > 0) out += '-';
-    out += "#0";
-    put_runs(out, dark);
-    if (any_lit) {
-      out += "$#1";
-      put_runs(out, lit);
+    bool first = true;
+    for (std::size_t c = 0; c < greys.size(); ++c) {
+      if (std::all_of(codes[c].begin(), codes[c].end(), [](std::uint8_t v) { return v == 0; })) continue;
+      if (!first) out += '$';
+      first = false;
+      out += "#" + std::to_string(c);
+      put_runs(out, codes[c]);
     }
   }
   out += "\x1b\\";

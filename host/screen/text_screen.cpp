@@ -23,8 +23,8 @@ Screen TerminalScreen::Impl::view() const {
       for (int y = 0; y < text_cell_height; ++y)
         for (int x = 0; x < text_cell_width; ++x)
           if (g.at(x, y) && x0 + x < whole.width)
-            whole.lit[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(whole.width) +
-                      static_cast<std::size_t>(x0 + x)] = 1;
+            whole.pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(whole.width) +
+                         static_cast<std::size_t>(x0 + x)] = text_register;
     }
   }
   return whole;

@@ -64,8 +64,8 @@ TEST(Term, LastFrameIsThePreviewOfTheStreamPixelForPixel) {
   // replies vxhost run printed on the text screen.
   EXPECT_EQ(std::count(last->pixels.begin(), last->pixels.end(), -1), 0);
   EXPECT_GT(lit, 2000);
-  EXPECT_NE(preview.whole.lit, preview.screen.lit);
-  EXPECT_EQ(preview.whole.lit, expected.lit);
+  EXPECT_NE(preview.whole, preview.screen);
+  EXPECT_EQ(preview.whole, expected);
 }
 
 // One locate: what the user does while the cross-hair waits, and the reply

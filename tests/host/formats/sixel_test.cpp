@@ -11,15 +11,15 @@ TEST(Sixel, ScreenRoundTripsPixelForPixel) {
   // Runs of every length, lone pixels, lit and dark bands, the last rows.
   vxhost::Screen s;
   unsigned seed = 12345;
-  for (std::size_t k = 0; k < s.lit.size(); ++k) {
+  for (std::size_t k = 0; k < s.pixels.size(); ++k) {
     seed = seed * 1103515245u + 12345u;
     const int y = static_cast<int>(k) / s.width;
-    s.lit[k] = y < 60 ? 0 : y < 120 ? 1 : y < 400 ? ((seed >> 16) % 7 == 0) : (static_cast<int>(k) % s.width) / 9 % 2;
+    s.pixels[k] = static_cast<std::uint8_t>(3 * (y < 60 ? 0 : y < 120 ? 1 : y < 400 ? ((seed >> 16) % 7 == 0) : (static_cast<int>(k) % s.width) / 9 % 2));
   }
   for (const bool narrow : {false, true}) {
     if (narrow) {
       s.width = 768;
-      s.lit.resize(static_cast<std::size_t>(768 * 480));
+      s.pixels.resize(static_cast<std::size_t>(768 * 480));
     }
     const auto image = vxhost::decode_sixel(vxhost::encode_sixel(s));
     ASSERT_TRUE(image.has_value());

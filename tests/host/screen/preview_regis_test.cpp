@@ -7,6 +7,15 @@
 #include "host/screen/preview_regis.h"
 #include "support/driver_fixture.h"
 
+namespace vxhost {
+// A screen in a failure message: its size and how much of it is drawn.
+void PrintTo(const Screen& s, std::ostream* os) {
+  int drawn = 0;
+  for (const auto v : s.pixels) drawn += v != s.background ? 1 : 0;
+  *os << s.width << "x" << s.height << " screen, " << drawn << " pixels drawn";
+}
+}  // namespace vxhost
+
 namespace {
 
 using vxhost::render_regis;
@@ -15,11 +24,15 @@ using vxhost::Screen;
 // The driver's addressing puts y 0 at the bottom row of the screen.
 int row(int y) { return 479 - y; }
 
-std::string regis(const std::string& body) { return "\x1bPp" + body + "\x1b\\"; }
+// A ReGIS string as the driver writes it: under the addressing it sets at
+// start.
+std::string regis(const std::string& body) { return "\x1bPpS(A[0,479][799,0])" + body + "\x1b\\"; }
 
+// The pixels drawn in something other than the background.
 int lit_count(const Screen& s) {
   int n = 0;
-  for (const auto v : s.lit) n += v;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) n += s.at(x, y) ? 1 : 0;
   return n;
 }
 
@@ -48,9 +61,10 @@ TEST(RegisPreview, VectorsLandOnTheirPixelsWithYGrowingUpward) {
   EXPECT_EQ(lit_count(s), 101 + 200);
   EXPECT_FALSE(s.at(150, 100));  // not mirrored onto screen rows
 
-  // The same stream with the driver's addressing stated.
-  const Screen same = render_regis(regis("S(A[0,479][799,0])") + regis("P[100,100]V[200,100]V[200,300]")).screen;
-  EXPECT_EQ(same.lit, s.lit);
+  // The addressing set in a string of its own holds for the next ones.
+  const Screen same =
+      render_regis("\x1bPpS(A[0,479][799,0])\x1b\\\x1bPpP[100,100]V[200,100]V[200,300]\x1b\\").screen;
+  EXPECT_EQ(same, s);
 
   // An addressing with y downward, and relative and partial coordinates.
   const Screen down = render_regis(regis("S(A[0,0][799,479])P[10,10]V[+10]V[,20]V[-10,+0]")).screen;
@@ -61,8 +75,27 @@ TEST(RegisPreview, VectorsLandOnTheirPixelsWithYGrowingUpward) {
   EXPECT_FALSE(down.at(10, row(10)));
 }
 
+// A program that sets no addressing draws in the terminal's own: [0,0] at
+// the upper left, [799,479] at the lower right.
+TEST(RegisPreview, WithoutAnAddressingTheOriginIsTheUpperLeft) {
+  const Screen s = render_regis("\x1bPpP[10,20]V[30,20]P[799,479]V[799,479]\x1b\\").screen;
+  EXPECT_EQ(s.width, 800);
+  for (int x = 10; x <= 30; ++x) EXPECT_TRUE(s.at(x, 20)) << x;
+  EXPECT_TRUE(s.at(799, 479));
+  EXPECT_EQ(lit_count(s), 22);
+  // Once a program sets its own, its coordinates follow it.
+  const Screen later = render_regis("\x1bPpP[10,20]V[30,20]S(A[0,479][799,0])P[10,20]V[30,20]\x1b\\").screen;
+  EXPECT_TRUE(later.at(20, 20));
+  EXPECT_TRUE(later.at(20, row(20)));
+  // A report before any addressing gives the terminal's coordinates.
+  vxhost::TerminalScreen t;
+  t.feed("\x1bPpP[100,50]R(P)\x1b\\");
+  EXPECT_EQ(t.graphics_position().y, 50);
+  EXPECT_EQ(t.position_report({100, 50}), "[100,50]");
+}
+
 TEST(RegisPreview, Vt125AddressingIs768Wide) {
-  const Screen s = render_regis(regis("S(A[0,479][767,0])") + regis("P[767,0]V[767,479]")).screen;
+  const Screen s = render_regis("\x1bPpS(A[0,479][767,0])\x1b\\\x1bPpP[767,0]V[767,479]\x1b\\").screen;
   EXPECT_EQ(s.width, 768);
   EXPECT_TRUE(s.at(767, 479));
   EXPECT_TRUE(s.at(767, 0));
@@ -122,8 +155,8 @@ TEST(RegisPreview, TextHangsFromItsReferencePoint) {
 
   // The apostrophe as the driver writes it, and a doubled quotation mark.
   EXPECT_EQ(lit_box(render_regis(regis("P[300,200]T\"'\"")).screen).x0, 301 + 3);
-  EXPECT_EQ(render_regis(regis("P[300,200]T'''")).screen.lit,
-            render_regis(regis("P[300,200]T\"'\"")).screen.lit);
+  EXPECT_EQ(render_regis(regis("P[300,200]T'''")).screen,
+            render_regis(regis("P[300,200]T\"'\"")).screen);
 }
 
 TEST(RegisPreview, WritingPatternsDashVectors) {
@@ -150,7 +183,7 @@ TEST(RegisPreview, LowerCaseCommandsAndOptionsAreTheUpperCaseOnes) {
   for (const char c : upper) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   const Screen expected = render_regis(regis(upper)).screen;
   ASSERT_GT(lit_count(expected), 500);
-  EXPECT_TRUE(render_regis(regis(lower)).screen.lit == expected.lit);
+  EXPECT_TRUE(render_regis(regis(lower)).screen == expected);
 }
 
 TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
@@ -159,14 +192,14 @@ TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
   const std::string noise[] = {
       "\x1b[2J\x1b[1;6f\x1b[;rGO?\r\nDeferred Graphics on\n",   // ANSI and text outside ReGIS
       regis("L(A1)\"AB\"R(P)@:A V[+10] @;@AZ(Q[1,2]'x'(Y(Z)))"),  // unknown or unkept ReGIS
-      regis("S[5,5](I3)(C1)W(I2)(N0)T(H2)(A0)"),                  // unknown options
+      regis("S[5,5](I3)(C1)W(X2)(N0)T(H2)(A0)"),                  // unknown options
       regis("P(S)[50,50]P(E)"),                                    // position stack
       "\x1bPq#0;1;2~~\x1b\\",                                      // another device control string
       regis(";;,, \r\n"),
   };
   for (const auto& n : noise) {
-    EXPECT_EQ(render_regis(n + base).screen.lit, expected.lit) << n;
-    EXPECT_EQ(render_regis(base + n).screen.lit, expected.lit) << n;
+    EXPECT_EQ(render_regis(n + base).screen, expected) << n;
+    EXPECT_EQ(render_regis(base + n).screen, expected) << n;
   }
 }
 
@@ -192,7 +225,7 @@ TEST(RegisPreview, DamagedStreamsNeverStopTheRenderer) {
   };
   for (const auto& d : damaged) {
     const auto picture = render_regis(d);
-    EXPECT_EQ(picture.screen.lit.size(),
+    EXPECT_EQ(picture.screen.pixels.size(),
               static_cast<std::size_t>(picture.screen.width) * static_cast<std::size_t>(picture.screen.height))
         << d;
   }
@@ -209,7 +242,7 @@ TEST(RegisPreview, EraseBlanksTheScreenButThePictureKeepsTheLastDrawing) {
   const auto q = render_regis(regis("P[10,10]V[20,10]S(E)P[30,30]V[40,30]"));
   EXPECT_FALSE(q.shown.at(15, row(10)));
   EXPECT_TRUE(q.shown.at(35, row(30)));
-  EXPECT_EQ(q.shown.lit, q.screen.lit);
+  EXPECT_EQ(q.shown, q.screen);
 }
 
 // The driver's own bytes for a line, a filled polygon and a text.
@@ -301,7 +334,8 @@ TEST(TerminalText, TextCellsLieOverTheGraphics) {
   // "L" in the cell of line 2, column 3: only inside its 10 by 20 cell.
   const auto p = render_regis(regis("P[0,0]V[799,0]") + "\x1b[2;3HL");
   Screen text_only = p.whole;
-  for (std::size_t k = 0; k < text_only.lit.size(); ++k) text_only.lit[k] &= static_cast<std::uint8_t>(!p.screen.lit[k]);
+  for (std::size_t k = 0; k < text_only.pixels.size(); ++k)
+    if (p.screen.pixels[k] != 0) text_only.pixels[k] = 0;
   const Box b = lit_box(text_only);
   EXPECT_GE(b.x0, 20);
   EXPECT_LE(b.x1, 29);
@@ -328,16 +362,16 @@ TEST(TerminalText, ThePictureKeepsTheScreenBeforeTheEraseThatBlankedIt) {
   const std::string frame = "GO?" + regis("P[10,10]V[20,10]");
   const auto p = render_regis(frame + "\x1b[2J" + regis("S(E)"));
   EXPECT_TRUE(p.whole.blank());
-  EXPECT_EQ(p.whole_shown.lit, render_regis(frame).whole.lit);
+  EXPECT_EQ(p.whole_shown, render_regis(frame).whole);
   // Text written after the erase does not hide the picture; a drawing does.
   const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "Deferred Graphics turned off");
   EXPECT_FALSE(q.whole.blank());
-  EXPECT_TRUE(q.whole_shown.lit == p.whole_shown.lit);
+  EXPECT_TRUE(q.whole_shown == p.whole_shown);
   const auto r = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x" + regis("P[30,30]V[40,30]"));
-  EXPECT_TRUE(r.whole_shown.lit == r.whole.lit);
+  EXPECT_TRUE(r.whole_shown == r.whole);
   // Text alone is shown as it is at the end.
   const auto t = render_regis("abc\x1b[2Jdef");
-  EXPECT_TRUE(t.whole_shown.lit == t.whole.lit);
+  EXPECT_TRUE(t.whole_shown == t.whole);
 }
 
 // Pieces of a stream give the picture of the whole, and graphics are drawn
@@ -355,11 +389,11 @@ TEST(TerminalScreen, StreamInPiecesIsTheWholeStream) {
     for (std::size_t at = 0; at < stream.size(); at += piece) t.feed(std::string_view(stream).substr(at, piece));
     t.finish();
     const auto p = t.picture();
-    EXPECT_TRUE(p.screen.lit == whole.screen.lit) << "pieces of " << piece;
-    EXPECT_TRUE(p.whole.lit == whole.whole.lit) << "pieces of " << piece;
+    EXPECT_TRUE(p.screen == whole.screen) << "pieces of " << piece;
+    EXPECT_TRUE(p.whole == whole.whole) << "pieces of " << piece;
   }
   vxhost::TerminalScreen live;
-  live.feed("\x1bPpP[10,10]V[20,10]V[30");
+  live.feed("\x1bPpS(A[0,479][799,0])P[10,10]V[20,10]V[30");
   EXPECT_TRUE(live.view().at(15, row(10)));
   EXPECT_FALSE(live.view().at(25, row(10)));
   live.feed(",10]");
