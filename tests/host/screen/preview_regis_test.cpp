@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "host/client/client.h"
@@ -243,6 +244,127 @@ TEST(RegisPreview, EraseBlanksTheScreenButThePictureKeepsTheLastDrawing) {
   EXPECT_FALSE(q.shown.at(15, row(10)));
   EXPECT_TRUE(q.shown.at(35, row(30)));
   EXPECT_EQ(q.shown, q.screen);
+}
+
+// The grey a pixel of the picture shows.
+int grey_at(const Screen& s, int x, int y) {
+  return vxhost::grey_image(s).pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                      static_cast<std::size_t>(x)];
+}
+
+// The writing colour and the map: the grey of one pixel after a stream (the
+// driver's addressing; x and y in its units).  The registers start black
+// 0x10, dark grey 0x5a, light grey 0xa6 and white 0xf0; 50 % is 0x80.
+TEST(RegisColours, PixelsShowTheGreyOfTheirRegister) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int x, y;
+    int grey;
+  };
+  const std::string line = "P[0,10]V[40,10]";
+  const Case cases[] = {
+      {"white by default", line, 20, 10, 0xf0},
+      {"the background black", line, 20, 11, 0x10},
+      {"W(I1)", "W(I1)" + line, 20, 10, 0x5a},
+      {"W(I2)", "W(I2)" + line, 20, 10, 0xa6},
+      {"W(I 0) draws black", "W(I 0)" + line, 20, 10, 0x10},
+      {"W(I7): the register of the planes' low bits", "W(I7)" + line, 20, 10, 0xf0},
+      {"a negative register is ignored", "W(I2)W(I-1)" + line, 20, 10, 0xa6},
+      {"S(M) after the drawing changes it", "W(I2)" + line + "S(M2(L50))", 20, 10, 0x80},
+      {"S(M) before it", "S(M2(L50))W(I2)" + line, 20, 10, 0x80},
+      {"S(M) sets several", "S(M1(L0)2(L100))W(I1)" + line + "W(I2)P[0,20]V[40,20]", 20, 20, 0xf0},
+      {"S(M) first of several", "S(M1(L0)2(L100))W(I1)" + line, 20, 10, 0x10},
+      {"S(M) hue, lightness, saturation", "S(M2(H120L30S100))W(I2)" + line, 20, 10, 0x53},
+      {"S(M) colour only prefix", "S(M2(AH0L90S0))W(I2)" + line, 20, 10, 0xda},
+      {"S(M) a colour letter at its lightness", "S(M2(R))W(I2)" + line, 20, 10, 0x80},
+      {"S(M) black", "S(M3(D))" + line, 20, 10, 0x10},
+      {"S(M) lightness clamped", "S(M2(L250))W(I2)" + line, 20, 10, 0xf0},
+      {"S(M) of a register the map lacks", "S(M6(L0))W(I2)" + line, 20, 10, 0xa6},
+      {"W(I(colour)) the nearest register", "S(M2(L60))W(I(L55))" + line, 20, 10, 0x96},
+      {"W(I(D)) black's register", "W(I(D))" + line, 20, 10, 0x10},
+      {"text in the writing register", "W(I1)P[300,200]T'L'", 301, 195, 0x5a},
+      {"a fill in the writing register", "W(I2)P[100,100]F(V(B)[200,100][200,200][100,200](E))", 150, 150, 0xa6},
+      {"S(I) then an erase", "S(I2)S(E)", 400, 240, 0xa6},
+      {"S(I) waits for the erase", "S(I2)" + line, 20, 11, 0x10},
+      {"erase mode writes the background", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 35, 10, 0xa6},
+      {"erase mode leaves the rest", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 20, 10, 0xf0},
+      {"replace: on bits the writing register", "W(I1)" + line + "W(I2)W(R)W(P2)" + line, 2, 10, 0xa6},
+      {"replace: off bits the background", "W(I1)" + line + "W(I2)W(R)W(P2)" + line, 10, 10, 0x10},
+      {"complement inverts every plane", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 10, 10, 0x5a},
+      {"complement of the background", "W(C)" + line, 20, 10, 0xf0},
+      {"complement leaves the rest", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 30, 10, 0xa6},
+  };
+  for (const auto& c : cases) {
+    const Screen s = render_regis(regis(c.body)).screen;
+    EXPECT_EQ(grey_at(s, c.x, row(c.y)), c.grey) << c.what;
+  }
+  // The erased screen is blank in its background's register, and the text
+  // screen's characters stay white whatever ReGIS writes with.
+  const auto p = render_regis(regis("S(I2)S(E)W(I1)") + "X");
+  EXPECT_TRUE(p.screen.blank());
+  EXPECT_FALSE(p.screen.at(400, 240));
+  const Box x = lit_box(p.whole);
+  EXPECT_EQ(grey_at(p.whole, x.x0, x.y0), 0xf0);
+}
+
+// The grey of every drawn pixel of another program's stream, which sets no
+// addressing and writes in several registers.
+struct ThirdParty {
+  const char* file;
+  int border_grey;  // the frame around the plot
+  int key_grey;     // the first curve's sample line in the key
+};
+
+TEST(RegisColours, AnotherProgramsPlotIsRightSideUpInSeveralGreys) {
+  const ThirdParty plots[] = {{"gnuplot-lines16.regis", 0xf0, 0x5a}, {"gnuplot-lines4.regis", 0xa6, 0xf0}};
+  for (const auto& plot : plots) {
+    SCOPED_TRACE(plot.file);
+    const Screen s =
+        render_regis(vxtest::read_file(std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/" + plot.file)).screen;
+    // The frame's top edge lies 60 rows down, its bottom 375 or 399.
+    EXPECT_TRUE(s.at(400, 60));
+    EXPECT_EQ(grey_at(s, 400, 60), plot.border_grey);
+    // The title is written near the top, and nothing at its mirror image.
+    int title = 0, mirrored = 0;
+    for (int y = 12; y < 40; ++y)
+      for (int x = 350; x < 500; ++x) {
+        title += s.at(x, y) ? 1 : 0;
+        mirrored += s.at(x, 479 - y) ? 1 : 0;
+      }
+    EXPECT_GT(title, 40);
+    EXPECT_EQ(mirrored, 0);
+    // The key's line, upper right, in the first curve's grey.
+    EXPECT_EQ(grey_at(s, 730, 78), plot.key_grey);
+    int greys[256] = {};
+    for (const auto g : vxhost::grey_image(s).pixels) ++greys[g];
+    EXPECT_GT(greys[0x5a] + greys[0xa6], 100);
+    EXPECT_GT(greys[0xf0], 100);
+  }
+}
+
+// Driver streams stay the pictures they were before the screen knew
+// registers: the grey pixels of the preview against a checksum taken with
+// the preview as it was then.
+TEST(RegisColours, DriverStreamsDrawTheirPicturesAsBefore) {
+  struct Case {
+    const char* file;
+    int width;
+    std::uint64_t fnv;  // FNV-1a of the grey pixels, rows from the top
+  };
+  const Case cases[] = {
+      {"driver-sample-vt240.regis", 800, 0x86ef8a37c55186a5u},
+      {"driver-sample-vt125.regis", 768, 0x51de3fde832d8a45u},
+      {"driver-dashes.regis", 800, 0x27f8f14d7a06d245u},
+  };
+  for (const auto& c : cases) {
+    const auto image = vxhost::grey_image(
+        render_regis(vxtest::read_file(std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/" + c.file)).whole_shown);
+    EXPECT_EQ(image.width, c.width) << c.file;
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const auto g : image.pixels) h = (h ^ g) * 0x100000001b3u;
+    EXPECT_EQ(h, c.fnv) << c.file;
+  }
 }
 
 // The driver's own bytes for a line, a filled polygon and a text.
