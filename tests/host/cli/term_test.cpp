@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,41 @@ TEST(Term, LastFrameIsThePreviewOfTheStreamPixelForPixel) {
   EXPECT_GT(lit, 2000);
   EXPECT_NE(preview.whole, preview.screen);
   EXPECT_EQ(preview.whole, expected);
+}
+
+// Another program's ReGIS (no addressing of its own, several writing
+// registers) reaches the user's terminal right side up and in the greys of
+// the preview.
+TEST(Term, AnotherProgramsPlotShowsInItsGreysRightSideUp) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string fixture = std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/gnuplot-lines16.regis";
+  PtyUser user(term(dir, {"/bin/cat", fixture}));
+  ASSERT_EQ(user.wait_exit(), 0) << user.output();
+  const auto frames = vxhost::sixel_strings(user.output());
+  ASSERT_FALSE(frames.empty());
+  const auto last = vxhost::decode_sixel(frames.back());
+  ASSERT_TRUE(last.has_value());
+  const vxhost::GreyImage expected = vxhost::grey_image(vxhost::render_regis(vxtest::read_file(fixture)).whole_shown);
+  ASSERT_EQ(last->width, expected.width);
+  ASSERT_EQ(last->height, expected.height);
+  int differ = 0, title = 0;
+  std::set<int> greys;
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) {
+      const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.width) + static_cast<std::size_t>(x);
+      const int c = last->pixels[k];
+      if (c < 0) {
+        ++differ;
+        continue;
+      }
+      const int percent = last->colours[static_cast<std::size_t>(c)][0];
+      differ += std::abs(percent - expected.pixels[k] * 100 / 255) <= 1 ? 0 : 1;
+      greys.insert(percent);
+      title += y >= 12 && y < 40 && x >= 350 && x < 500 && last->lit(x, y) ? 1 : 0;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GE(greys.size(), 3u);
+  EXPECT_GT(title, 40);  // the title, near the top
 }
 
 // One locate: what the user does while the cross-hair waits, and the reply
