@@ -143,6 +143,32 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
   }
 }
 
+// The cross-hair shows on a screen erased to white: it is drawn dark there.
+TEST(Term, CrossHairStandsOutOnAWhiteScreen) {
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(term(dir, shell("printf '\\033PpS(I3)S(E)P[400,240]R(P(I))\\033\\\\'; read -r answer; echo \"[$answer]\"")));
+  ASSERT_TRUE(user.wait_for("\x1b[?1006h")) << user.output();
+  // A frame with the cross-hair after the mouse reports are on.
+  ASSERT_TRUE(user.wait_for([](const std::string& out) {
+    const std::size_t on = out.find("\x1b[?1006h");
+    return on != std::string::npos && !vxhost::sixel_strings(out.substr(on)).empty() &&
+           out.find("\x1b\\", out.rfind("\x1bP0;1;0q")) != std::string::npos;
+  })) << user.output();
+  user.type("a");
+  EXPECT_EQ(user.wait_exit(), 0);
+  const std::string out = user.output();
+  const std::string locating = out.substr(out.find("\x1b[?1006h"));
+  const auto frames = vxhost::sixel_strings(locating);
+  ASSERT_FALSE(frames.empty());
+  const auto frame = vxhost::decode_sixel(frames.front());
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_FALSE(frame->lit(400, 240));
+  EXPECT_FALSE(frame->lit(405, 240));
+  EXPECT_FALSE(frame->lit(400, 235));
+  EXPECT_TRUE(frame->lit(300, 100));
+  EXPECT_TRUE(frame->lit(420, 260));
+}
+
 TEST(Term, KeysWindowSizeAndExitStatusReachTheCommand) {
   const std::string dir = vxtest::scratch_dir();
   PtyUser user(term(dir, shell("stty size; while [ \"$(stty size)\" = '24 80' ]; do sleep 0.05; done; stty size; "
