@@ -100,6 +100,13 @@ TEST(RegisPreview, Vt125AddressingIs768Wide) {
   EXPECT_EQ(s.width, 768);
   EXPECT_TRUE(s.at(767, 479));
   EXPECT_TRUE(s.at(767, 0));
+  // The colour map and the background stay through the change of width.
+  const Screen kept = render_regis("\x1bPpS(M2(L50))S(I1)S(E)S(A[0,479][767,0])P[0,0]V[0,9]\x1b\\").screen;
+  EXPECT_EQ(kept.width, 768);
+  EXPECT_EQ(kept.levels[2], 0x80);
+  EXPECT_EQ(kept.background, 1);
+  EXPECT_TRUE(kept.at(0, 475));
+  EXPECT_FALSE(kept.at(767, 240));
 }
 
 TEST(RegisPreview, FilledFigureIsFilledAndAnOutlineIsNot) {
@@ -269,7 +276,7 @@ TEST(RegisColours, PixelsShowTheGreyOfTheirRegister) {
       {"W(I1)", "W(I1)" + line, 20, 10, 0x5a},
       {"W(I2)", "W(I2)" + line, 20, 10, 0xa6},
       {"W(I 0) draws black", "W(I 0)" + line, 20, 10, 0x10},
-      {"W(I7): the register of the planes' low bits", "W(I7)" + line, 20, 10, 0xf0},
+      {"W(I6): the register of the planes' low bits", "W(I6)" + line, 20, 10, 0xa6},
       {"a negative register is ignored", "W(I2)W(I-1)" + line, 20, 10, 0xa6},
       {"S(M) after the drawing changes it", "W(I2)" + line + "S(M2(L50))", 20, 10, 0x80},
       {"S(M) before it", "S(M2(L50))W(I2)" + line, 20, 10, 0x80},
@@ -289,8 +296,8 @@ TEST(RegisColours, PixelsShowTheGreyOfTheirRegister) {
       {"S(I) waits for the erase", "S(I2)" + line, 20, 11, 0x10},
       {"erase mode writes the background", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 35, 10, 0xa6},
       {"erase mode leaves the rest", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 20, 10, 0xf0},
-      {"replace: on bits the writing register", "W(I1)" + line + "W(I2)W(R)W(P2)" + line, 2, 10, 0xa6},
-      {"replace: off bits the background", "W(I1)" + line + "W(I2)W(R)W(P2)" + line, 10, 10, 0x10},
+      {"replace: on bits the writing register", "S(I2)S(E)W(I1)" + line + "W(I3)W(R)W(P2)" + line, 2, 10, 0xf0},
+      {"replace: off bits the background", "S(I2)S(E)W(I1)" + line + "W(I3)W(R)W(P2)" + line, 10, 10, 0xa6},
       {"complement inverts every plane", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 10, 10, 0x5a},
       {"complement of the background", "W(C)" + line, 20, 10, 0xf0},
       {"complement leaves the rest", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 30, 10, 0xa6},
