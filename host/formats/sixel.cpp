@@ -58,7 +58,8 @@ std::string encode_sixel(const Screen& screen) {
     for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
     for (int r = 0; r < rows; ++r)
       for (int x = 0; x < w; ++x) {
-        const std::uint8_t g = image.pixels[static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+        const std::uint8_t g =
+            image.pixels[static_cast<std::size_t>(top + r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
         auto& code = codes[static_cast<std::size_t>(colour_of[g])][static_cast<std::size_t>(x)];
         code = static_cast<std::uint8_t>(code | (1 << r));
       }

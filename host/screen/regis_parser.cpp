@@ -375,10 +375,6 @@ void TerminalScreen::Impl::set_pattern(const std::string& digits) {
   st_.pattern_step = 0;
 }
 
-}  // namespace vxhost
-
-namespace vxhost {
-
 // A colour "(...)" from its opening parenthesis through its closing one,
 // as the lightness in percent a monochrome screen shows: L n of an
 // "(H h L l S s)" colour, or a colour letter (D black, W white, the six
@@ -386,12 +382,11 @@ namespace vxhost {
 std::optional<double> TerminalScreen::Impl::colour_lightness() {
   ++i_;
   std::optional<double> lightness;
-  char letter = 0;
   while (!stop()) {
     if (close_group()) break;
     const char ch = peek();
     if (std::isalpha(static_cast<unsigned char>(ch))) {
-      letter = take_letter();
+      const char letter = take_letter();
       skip_blanks();
       const bool has_number = !stop() && (peek() == '+' || peek() == '-' || peek() == '.' ||
                                           std::isdigit(static_cast<unsigned char>(peek())));

@@ -89,7 +89,8 @@ TEST(Term, AnotherProgramsPlotShowsInItsGreysRightSideUp) {
   std::set<int> greys;
   for (int y = 0; y < expected.height; ++y)
     for (int x = 0; x < expected.width; ++x) {
-      const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.width) + static_cast<std::size_t>(x);
+      const std::size_t k =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.width) + static_cast<std::size_t>(x);
       const int c = last->pixels[k];
       if (c < 0) {
         ++differ;
@@ -146,7 +147,8 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
 // The cross-hair shows on a screen erased to white: it is drawn dark there.
 TEST(Term, CrossHairStandsOutOnAWhiteScreen) {
   const std::string dir = vxtest::scratch_dir();
-  PtyUser user(term(dir, shell("printf '\\033PpS(I3)S(E)P[400,240]R(P(I))\\033\\\\'; read -r answer; echo \"[$answer]\"")));
+  PtyUser user(
+      term(dir, shell("printf '\\033PpS(I3)S(E)P[400,240]R(P(I))\\033\\\\'; read -r answer; echo \"[$answer]\"")));
   ASSERT_TRUE(user.wait_for("\x1b[?1006h")) << user.output();
   // A frame with the cross-hair after the mouse reports are on.
   ASSERT_TRUE(user.wait_for([](const std::string& out) {

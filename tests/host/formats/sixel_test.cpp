@@ -18,7 +18,9 @@ TEST(Sixel, ScreenRoundTripsPixelForPixel) {
   for (std::size_t k = 0; k < s.pixels.size(); ++k) {
     seed = seed * 1103515245u + 12345u;
     const int y = static_cast<int>(k) / s.width;
-    s.pixels[k] = static_cast<std::uint8_t>(3 * (y < 60 ? 0 : y < 120 ? 1 : y < 400 ? ((seed >> 16) % 7 == 0) : (static_cast<int>(k) % s.width) / 9 % 2));
+    const int on =
+        y < 60 ? 0 : y < 120 ? 1 : y < 400 ? ((seed >> 16) % 7 == 0) : (static_cast<int>(k) % s.width) / 9 % 2;
+    s.pixels[k] = static_cast<std::uint8_t>(on * 3);  // white on black
   }
   for (const bool narrow : {false, true}) {
     if (narrow) {
