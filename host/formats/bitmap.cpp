@@ -32,6 +32,7 @@ GreyImage grey_image(const Screen& screen) {
   image.width = screen.width;
   image.height = screen.height;
   image.pixels.resize(screen.pixels.size());
+  // (A value past the marks, which nothing writes, wraps round the table.)
   for (std::size_t i = 0; i < screen.pixels.size(); ++i)
     image.pixels[i] = screen.levels[screen.pixels[i] % screen.levels.size()];
   return image;

@@ -514,7 +514,7 @@ TEST(TerminalScreen, StreamInPiecesIsTheWholeStream) {
       regis("P[100,100]W(P2)V[300,100]W(P1)V(B)[350,150][350,200](E)") +
       regis("P[400,300]W(S'#')F(V(B)[500,300][500,400](E))W(S0)") +
       regis("P[50,400]T(D0S1D0)T'it''s'T\"say \"\"hi\"\"\"T(S2)'x'@:A ; V[+30,+30] @;@A") + "\x1bPq#0;1;2~~\x1b\\" +
-      regis("P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
+      regis("S(M2(H0L50S0))W(I(L60))P[600,100]V[700,150]W(I3)P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
   const auto whole = render_regis(stream);
   for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
     vxhost::TerminalScreen t;
