@@ -16,13 +16,14 @@ namespace vxhost {
 constexpr std::uint8_t dark_grey = 0x10;
 constexpr std::uint8_t lit_grey = 0xf0;
 
-// The grey level of a map intensity in percent (0 to 100, clamped).
+// The grey level of a map intensity in percent (held to 0 to 100).
 constexpr std::uint8_t intensity_level(double percent) {
-  const double p = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  const double p = !(percent > 0) ? 0 : percent > 100 ? 100 : percent;
   return static_cast<std::uint8_t>(dark_grey + static_cast<int>(p * (lit_grey - dark_grey) / 100 + 0.5));
 }
 
-// The terminal's colour map has four registers, the planes of its bitmap.
+// The terminal's colour map has four registers, one for each value the two
+// planes of its bitmap hold at a pixel.
 inline constexpr int screen_registers = 4;
 // Two more pixel values for marks drawn over a picture (invert), whatever
 // the map holds: pure white and pure black.
