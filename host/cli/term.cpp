@@ -233,7 +233,7 @@ class Session {
     // the preview of the stream shows it: COMMAND's last act may have been
     // to erase it (a wrap-up, a new frame before it ended).
     Screen last = screen_.picture().whole_shown;
-    if (dirty_ || last.width != last_sent_.width || last.lit != last_sent_.lit) {
+    if (dirty_ || !(last == last_sent_)) {
       const auto wait = last_frame_ + frame_interval - Clock::now();
       if (wait > Clock::duration::zero()) ::usleep(static_cast<useconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
       send_frame(std::move(last), true);
@@ -644,13 +644,9 @@ class Session {
     if (child_ > 0)
       if (const auto cursor = screen_.text_cursor()) draw_text_cursor(view, *cursor);
     if (locating_) {
-      auto flip = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
-          view.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)] ^= 1;
-      };
       for (int d = -cross_arm; d <= cross_arm; ++d) {
-        flip(cross_.x + d, cross_.y);
-        if (d != 0) flip(cross_.x, cross_.y + d);
+        view.invert(cross_.x + d, cross_.y);
+        if (d != 0) view.invert(cross_.x, cross_.y + d);
       }
     }
     const PictureFit fit = fit_picture(view.width, view.height, user_window());

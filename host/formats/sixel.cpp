@@ -1,6 +1,7 @@
 #include "host/formats/sixel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace vxhost {

@@ -13,8 +13,8 @@
 namespace vxhost {
 
 // The whole screen as one sixel image of its own size, one pixel a sixel
-// dot: the dark and the lit grey of the pictures in two colour registers,
-// every pixel painted.
+// dot: each grey level of its picture (grey_image) in a colour register of
+// its own, every pixel painted.
 std::string encode_sixel(const Screen& screen);
 
 // A sixel image of the picture, a colour register for each grey level in

@@ -1,4 +1,4 @@
-// Pictures of terminal streams: the ReGIS graphics and the text the driver
+// Pictures of terminal streams: the ReGIS graphics and the text a program
 // writes, drawn into a screen image as the terminal shows them.
 #pragma once
 
@@ -94,8 +94,11 @@ class TerminalScreen {
 };
 
 // Draw a whole terminal stream.  ANSI sequences and ReGIS this renderer
-// does not know are skipped.  Until the stream sets its own, the addressing
-// is the driver's: x 0 to 799 from the left, y 0 to 479 from the bottom.
+// does not know are skipped.  Until the stream sets its own (the driver
+// sets its own at start), the addressing is the terminal's: [0,0] at the
+// upper left, [799,479] at the lower right.  ReGIS writes in register 3 of
+// the colour map, white, on register 0, black, until W(I) and S(I) choose
+// others; S(M) sets a register's grey.
 RegisPicture render_regis(std::string_view stream);
 
 }  // namespace vxhost

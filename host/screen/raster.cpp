@@ -19,13 +19,13 @@ void TerminalScreen::Impl::set_addressing(Point ul, Point lr) {
   st_.lower_right = lr;
   const int width = std::fabs(lr.x - ul.x) == 767 ? 768 : 800;
   if (width == screen_.width) return;
-  Screen resized;
+  Screen resized = screen_;
   resized.width = width;
-  resized.lit.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(resized.height), 0);
+  resized.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(resized.height), screen_.background);
   const int keep = std::min(width, screen_.width);
   for (int y = 0; y < screen_.height; ++y)
-    std::copy_n(screen_.lit.begin() + static_cast<std::ptrdiff_t>(y) * screen_.width, keep,
-                resized.lit.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    std::copy_n(screen_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * screen_.width, keep,
+                resized.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
   screen_ = std::move(resized);
 }
 
@@ -33,29 +33,31 @@ void TerminalScreen::Impl::erase() {
   snapshot_view();
   if (drawn_since_erase_ && !screen_.blank()) last_drawn_ = screen_;
   drawn_since_erase_ = false;
-  std::fill(screen_.lit.begin(), screen_.lit.end(), 0);
+  screen_.background = st_.background;
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), screen_.background);
 }
 
 // Write one pixel whose pattern bit is on (or off, which only the
-// replace mode writes).
+// replace mode writes): the writing register, the background's where the
+// mode erases, every plane inverted where it complements.
 void TerminalScreen::Impl::write_pixel(int x, int y, bool on) {
   if (x < 0 || y < 0 || x >= screen_.width || y >= screen_.height) return;
-  std::uint8_t& p = screen_.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) +
+  std::uint8_t& p = screen_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) +
                                 static_cast<std::size_t>(x)];
   drawn_since_erase_ = true;
   view_dirty_ = true;
   switch (st_.mode) {
     case WriteMode::Overlay:
-      if (on) p = 1;
+      if (on) p = st_.writing;
       break;
     case WriteMode::Replace:
-      p = on ? 1 : 0;
+      p = on ? st_.writing : st_.background;
       break;
     case WriteMode::Complement:
-      if (on) p ^= 1;
+      if (on) p ^= screen_registers - 1;
       break;
     case WriteMode::Erase:
-      if (on) p = 0;
+      if (on) p = st_.background;
       break;
   }
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/screen/terminal_state.h"
@@ -237,6 +239,7 @@ void TerminalScreen::Impl::option_letter(char option) {
   switch (command_) {
     case 'S':
       if (option == 'E') erase();
+      if (option == 'M') st_.map_entry = -1;
       break;
     case 'W':
       if (option == 'V') st_.mode = WriteMode::Overlay;
@@ -265,7 +268,14 @@ void TerminalScreen::Impl::option_letter(char option) {
 }
 
 void TerminalScreen::Impl::option_number(char option, const Number& n, bool size_seen) {
-  if (command_ == 'W' && option == 'P') {
+  if (command_ == 'W' && option == 'I') {
+    if (const auto r = register_of(n.value)) st_.writing = *r;
+  } else if (command_ == 'S' && option == 'I') {
+    if (const auto r = register_of(n.value)) st_.background = *r;
+  } else if (command_ == 'S' && option == 'M') {
+    const auto r = register_of(n.value);
+    st_.map_entry = r && n.value < screen_registers ? *r : -1;
+  } else if (command_ == 'W' && option == 'P') {
     set_pattern(n.digits);
   } else if (command_ == 'W' && option == 'S') {
     if (n.value == 0) {
@@ -309,9 +319,19 @@ void TerminalScreen::Impl::finish_option(char option, std::vector<Coordinate>& c
   coordinates.clear();
 }
 
-// A group inside the options: W(P(M n)) sets the pattern multiplier; any
-// other is skipped.
+// A group inside the options: W(P(M n)) sets the pattern multiplier, a
+// colour after W(I, S(I or S(M n is read; any other is skipped.
 void TerminalScreen::Impl::nested_options(char option) {
+  if ((command_ == 'W' || command_ == 'S') && option == 'I') {
+    if (const auto l = colour_lightness()) (command_ == 'W' ? st_.writing : st_.background) = nearest_register(*l);
+    return;
+  }
+  if (command_ == 'S' && option == 'M') {
+    const auto l = colour_lightness();
+    if (l && st_.map_entry >= 0) screen_.levels[static_cast<std::size_t>(st_.map_entry)] = intensity_level(*l);
+    st_.map_entry = -1;
+    return;
+  }
   if (!(command_ == 'W' && option == 'P')) {
     skip_group();
     return;
@@ -353,6 +373,50 @@ void TerminalScreen::Impl::set_pattern(const std::string& digits) {
     return;
   }
   st_.pattern_step = 0;
+}
+
+// A colour "(...)" from its opening parenthesis through its closing one,
+// as the lightness in percent a monochrome screen shows: L n of an
+// "(H h L l S s)" colour, or a colour letter (D black, W white, the six
+// hues R G B C Y M half way).  Nothing when it names no lightness.
+std::optional<double> TerminalScreen::Impl::colour_lightness() {
+  ++i_;
+  std::optional<double> lightness;
+  while (!stop()) {
+    if (close_group()) break;
+    const char ch = peek();
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      const char letter = take_letter();
+      skip_blanks();
+      const bool has_number = !stop() && (peek() == '+' || peek() == '-' || peek() == '.' ||
+                                          std::isdigit(static_cast<unsigned char>(peek())));
+      if (has_number) {
+        const auto n = number();
+        if (!n) ++i_;
+        else if (letter == 'L') lightness = n->value;
+        continue;
+      }
+      if (letter == 'D') lightness = 0;
+      else if (letter == 'W') lightness = 100;
+      else if (std::string_view("RGBCYM").find(letter) != std::string_view::npos) lightness = 50;
+    } else if (ch == '(') {
+      skip_group();
+    } else if (ch == '\'' || ch == '"') {
+      quoted();
+    } else {
+      ++i_;
+    }
+  }
+  return lightness;
+}
+
+// The register whose level is nearest a lightness, the lowest of equals.
+std::uint8_t TerminalScreen::Impl::nearest_register(double lightness) const {
+  const int level = intensity_level(lightness);
+  std::uint8_t best = 0;
+  for (std::uint8_t r = 1; r < screen_registers; ++r)
+    if (std::abs(screen_.levels[r] - level) < std::abs(screen_.levels[best] - level)) best = r;
+  return best;
 }
 
 }  // namespace vxhost

@@ -50,6 +50,17 @@ struct Coordinate {
 enum class WriteMode { Overlay, Replace, Complement, Erase };
 enum class Shading { Off, Solid, Character };
 
+// The register the text screen's characters are drawn in, and the one
+// ReGIS writes with until W(I) names another: the map's white.
+inline constexpr std::uint8_t text_register = 3;
+
+// The register a number names: the low bits the bitmap's planes keep;
+// nothing for a negative number.
+inline std::optional<std::uint8_t> register_of(double n) {
+  if (n < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(static_cast<long>(n) % screen_registers);
+}
+
 // The standard writing patterns 0 to 9, the leftmost bit first.
 inline constexpr std::uint8_t standard_patterns[10] = {0x00, 0xff, 0xf0, 0xe4, 0xaa, 0xea, 0x88, 0x84, 0xc8, 0xe8};
 
@@ -62,8 +73,9 @@ struct CellMask {
 // Everything the terminal remembers while it draws.
 struct RegisState {
   bool in_regis = false;
-  // The addressing: the coordinates of the upper left and the lower right corner.
-  Point upper_left{0, 479}, lower_right{799, 0};
+  // The addressing: the coordinates of the upper left and the lower right
+  // corner, the terminal's own until the stream sets its own.
+  Point upper_left{0, 0}, lower_right{799, 479};
   Point position;
   // Writing.
   std::uint8_t pattern = 0xff;
@@ -71,6 +83,10 @@ struct RegisState {
   int pattern_multiplier = 2;
   long pattern_step = 0;
   WriteMode mode = WriteMode::Overlay;
+  // The registers of the colour map written with (W(I)) and erased to (S(I)).
+  std::uint8_t writing = text_register;
+  std::uint8_t background = 0;
+  int map_entry = -1;  // S(M n ...): the register the next colour is for
   Shading shading = Shading::Off;
   CellMask shade_mask;
   double shade_reference_y = 0;  // addressing units
@@ -264,6 +280,8 @@ struct TerminalScreen::Impl {
   void finish_option(char option, std::vector<Coordinate>& coordinates);
   void nested_options(char option);
   void set_pattern(const std::string& digits);
+  std::optional<double> colour_lightness();
+  std::uint8_t nearest_register(double lightness) const;
 
   // ---- coordinates, pixels and drawing (raster.cpp) ----
   double scale_x() const { return (screen_.width - 1) / (st_.lower_right.x - st_.upper_left.x); }

@@ -51,8 +51,8 @@ Screen TerminalScreen::Impl::view() const {
         for (int x = 0; x < box.width; ++x) {
           const bool on = cell_lit(g, cell.rendition, x, y);
           if (!on && !cell.rendition.reverse) continue;
-          whole.lit[static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(whole.width) +
-                    static_cast<std::size_t>(box.x + x)] = on ? 1 : 0;
+          whole.pixels[static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(whole.width) +
+                       static_cast<std::size_t>(box.x + x)] = on ? text_register : whole.background;
         }
     }
   }
@@ -77,10 +77,7 @@ void draw_text_cursor(Screen& screen, const TextCursor& cursor) {
   const int x1 = std::min(cursor.x + cursor.width, screen.width);
   const int y1 = std::min(cursor.y + cursor.height, screen.height);
   for (int y = std::max(cursor.y, 0); y < y1; ++y)
-    for (int x = std::max(cursor.x, 0); x < x1; ++x) {
-      auto& pixel = screen.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
-      pixel = pixel != 0 ? 0 : 1;
-    }
+    for (int x = std::max(cursor.x, 0); x < x1; ++x) screen.invert(x, y);
 }
 
 void TerminalScreen::Impl::escape() {

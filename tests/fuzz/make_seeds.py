@@ -106,6 +106,8 @@ PARSERS = {
     "preview_regis": {
         "draw": b"\x1bP1pS(E)W(I3)P[100,100]V[200,200][300,100]T'hi'\x1b\\",
         "ansi": b"\x1b[2J\x1b[H text \x1bPpP[0,0]C[+50]\x1b\\",
+        "colours": (b"\x1bPpS(M1(L20)2(AH120L60S100)3(R))S(I2)S(E)W(I1)P[10,10]V[20,20]W(I(G))W(C)V[400,300]"
+                    b"W(R)W(P2)V[0,0]W(E)V[50,50]S(A[0,479][767,0])W(I7)T'x'\x1b\\"),
     },
     "preview_pcl": {
         "page": (b"\x03\x1bE\x1b&l2A\x1b&l0O\x1b*t75R\x1b*p100x100Y\x1b*r0A\x1b*b2W\xff\x0f"

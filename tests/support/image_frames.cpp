@@ -182,13 +182,17 @@ std::vector<Iterm2Image> iterm2_images(std::string_view s) {
   return found;
 }
 
+// The register of the default map's white, which every lit pixel of the
+// streams painted so is written with.
+constexpr std::uint8_t white_register = 3;
+
 void paint(vxhost::Screen& picture, const vxhost::SixelImage& image) {
   for (int y = 0; y < std::min(picture.height, image.height); ++y)
     for (int x = 0; x < std::min(picture.width, image.width); ++x) {
       const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
       if (image.pixels[k] >= 0)
-        picture.lit[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)] =
-            image.lit(x, y) ? 1 : 0;
+        picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)] =
+            image.lit(x, y) ? white_register : picture.background;
     }
 }
 

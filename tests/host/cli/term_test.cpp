@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -83,8 +85,44 @@ TEST(Term, LastFrameIsThePreviewOfTheStreamPixelForPixel) {
   // replies vxhost run printed on the text screen.
   EXPECT_EQ(std::count(last->pixels.begin(), last->pixels.end(), -1), 0);
   EXPECT_GT(lit, 2000);
-  EXPECT_NE(preview.whole.lit, preview.screen.lit);
-  EXPECT_EQ(preview.whole.lit, expected.lit);
+  EXPECT_NE(preview.whole, preview.screen);
+  EXPECT_EQ(preview.whole, expected);
+}
+
+// Another program's ReGIS (no addressing of its own, several writing
+// registers) reaches the user's terminal right side up and in the greys of
+// the preview.
+TEST(Term, AnotherProgramsPlotShowsInItsGreysRightSideUp) {
+  const std::string dir = vxtest::scratch_dir();
+  const std::string fixture = std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/gnuplot-lines16.regis";
+  PtyUser user(term(dir, {"/bin/cat", fixture}));
+  ASSERT_EQ(user.wait_exit(), 0) << user.output();
+  const auto frames = vxhost::sixel_strings(user.output());
+  ASSERT_FALSE(frames.empty());
+  const auto last = vxhost::decode_sixel(frames.back());
+  ASSERT_TRUE(last.has_value());
+  const vxhost::GreyImage expected = vxhost::grey_image(vxhost::render_regis(vxtest::read_file(fixture)).whole_shown);
+  ASSERT_EQ(last->width, expected.width);
+  ASSERT_EQ(last->height, expected.height);
+  int differ = 0, title = 0;
+  std::set<int> greys;
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) {
+      const std::size_t k =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.width) + static_cast<std::size_t>(x);
+      const int c = last->pixels[k];
+      if (c < 0) {
+        ++differ;
+        continue;
+      }
+      const int percent = last->colours[static_cast<std::size_t>(c)][0];
+      differ += std::abs(percent - expected.pixels[k] * 100 / 255) <= 1 ? 0 : 1;
+      greys.insert(percent);
+      title += y >= 12 && y < 40 && x >= 350 && x < 500 && last->lit(x, y) ? 1 : 0;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GE(greys.size(), 3u);
+  EXPECT_GT(title, 40);  // the title, near the top
 }
 
 // Whether the last frame on the user's terminal is the screen of the
@@ -201,6 +239,33 @@ TEST(Term, LocateAnswersAsTheTerminalDoes) {
     EXPECT_NE(recorded.find(c.reply), std::string::npos) << recorded;
     EXPECT_NE(user.output().find("\x1b[?1006l"), std::string::npos);  // and off again
   }
+}
+
+// The cross-hair shows on a screen erased to white: it is drawn dark there.
+TEST(Term, CrossHairStandsOutOnAWhiteScreen) {
+  const std::string dir = vxtest::scratch_dir();
+  PtyUser user(
+      term(dir, shell("printf '\\033PpS(I3)S(E)P[400,240]R(P(I))\\033\\\\'; read -r answer; echo \"[$answer]\"")));
+  ASSERT_TRUE(user.wait_for("\x1b[?1006h")) << user.output();
+  // A frame with the cross-hair after the mouse reports are on.
+  ASSERT_TRUE(user.wait_for([](const std::string& out) {
+    const std::size_t on = out.find("\x1b[?1006h");
+    return on != std::string::npos && !vxhost::sixel_strings(out.substr(on)).empty() &&
+           out.find("\x1b\\", out.rfind("\x1bP0;1;0q")) != std::string::npos;
+  })) << user.output();
+  user.type("a");
+  EXPECT_EQ(user.wait_exit(), 0);
+  const std::string out = user.output();
+  const std::string locating = out.substr(out.find("\x1b[?1006h"));
+  const auto frames = vxhost::sixel_strings(locating);
+  ASSERT_FALSE(frames.empty());
+  const auto frame = vxhost::decode_sixel(frames.front());
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_FALSE(frame->lit(400, 240));
+  EXPECT_FALSE(frame->lit(405, 240));
+  EXPECT_FALSE(frame->lit(400, 235));
+  EXPECT_TRUE(frame->lit(300, 100));
+  EXPECT_TRUE(frame->lit(420, 260));
 }
 
 // COMMAND's terminal is the VT240's 80 by 24 whatever the window is, before
@@ -418,7 +483,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
         if (std::count(next->pixels.begin(), next->pixels.end(), -1) == 0) {
           vxhost::Screen after;
           vxtest::paint(after, *next);
-          EXPECT_EQ(shown->lit, after.lit) << "frame " << f;
+          EXPECT_EQ(shown->pixels, after.pixels) << "frame " << f;
           ++settled;
           if (frames[f].size() < 2000) {
             small_change = frames[f].size();
@@ -439,7 +504,7 @@ TEST(Term, ChangedBandFramesBuildTheWholeFrame) {
   const auto last = vxhost::decode_sixel(frames.back());
   EXPECT_EQ(std::count(last->pixels.begin(), last->pixels.end(), -1), 0);
   const vxhost::Screen expected = vxhost::render_regis(vxtest::read_file(dir + "/term.regis")).whole_shown;
-  EXPECT_EQ(shown->lit, expected.lit);
+  EXPECT_EQ(shown->pixels, expected.pixels);
 }
 
 // A window change may clear the terminal's picture: the next frame is the

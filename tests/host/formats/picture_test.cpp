@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
 
 #if defined(VX_HAVE_PNG)
@@ -8,6 +11,7 @@
 
 #include "host/formats/preview_pcl.h"
 #include "host/formats/png_writer.h"
+#include "host/screen/preview_regis.h"
 #include "support/driver_fixture.h"
 
 namespace {
@@ -41,6 +45,28 @@ TEST(PngWriter, PictureReadsBackPixelForPixel) {
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
   EXPECT_EQ(back.pixels, image.pixels);
+}
+
+// vxhost preview regis, run as a user runs it: the PNG holds the picture's
+// greys, so another program's plot keeps its several greys and a driver
+// stream its two.
+TEST(RegisPreviewFile, ThePngHoldsTheGreysOfTheRegisters) {
+  struct Case {
+    const char* file;
+    std::size_t greys;  // distinct greys in the picture
+  };
+  const Case cases[] = {{"gnuplot-lines16.regis", 4}, {"gnuplot-lines4.regis", 3}, {"driver-sample-vt240.regis", 2}};
+  for (const auto& c : cases) {
+    const std::string in = std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/" + c.file;
+    const std::string out = vxtest::scratch_dir() + "/preview.png";
+    const std::string cmd = std::string(VXHOST_PATH) + " preview regis " + in + " " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const GreyImage png = read_png(out);
+    const GreyImage expected = vxhost::grey_image(vxhost::render_regis(vxtest::read_file(in)).whole_shown);
+    EXPECT_EQ(png.width, expected.width) << c.file;
+    EXPECT_TRUE(png.pixels == expected.pixels) << c.file;
+    EXPECT_EQ(std::set<std::uint8_t>(png.pixels.begin(), png.pixels.end()).size(), c.greys) << c.file;
+  }
 }
 
 #endif

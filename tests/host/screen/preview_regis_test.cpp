@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "host/client/client.h"
 #include "host/screen/preview_regis.h"
 #include "support/driver_fixture.h"
+
+namespace vxhost {
+// A screen in a failure message: its size and how much of it is drawn.
+void PrintTo(const Screen& s, std::ostream* os) {
+  int drawn = 0;
+  for (const auto v : s.pixels) drawn += v != s.background ? 1 : 0;
+  *os << s.width << "x" << s.height << " screen, " << drawn << " pixels drawn";
+}
+}  // namespace vxhost
 
 namespace {
 
@@ -15,11 +25,15 @@ using vxhost::Screen;
 // The driver's addressing puts y 0 at the bottom row of the screen.
 int row(int y) { return 479 - y; }
 
-std::string regis(const std::string& body) { return "\x1bPp" + body + "\x1b\\"; }
+// A ReGIS string as the driver writes it: under the addressing it sets at
+// start.
+std::string regis(const std::string& body) { return "\x1bPpS(A[0,479][799,0])" + body + "\x1b\\"; }
 
+// The pixels drawn in something other than the background.
 int lit_count(const Screen& s) {
   int n = 0;
-  for (const auto v : s.lit) n += v;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) n += s.at(x, y) ? 1 : 0;
   return n;
 }
 
@@ -48,9 +62,10 @@ TEST(RegisPreview, VectorsLandOnTheirPixelsWithYGrowingUpward) {
   EXPECT_EQ(lit_count(s), 101 + 200);
   EXPECT_FALSE(s.at(150, 100));  // not mirrored onto screen rows
 
-  // The same stream with the driver's addressing stated.
-  const Screen same = render_regis(regis("S(A[0,479][799,0])") + regis("P[100,100]V[200,100]V[200,300]")).screen;
-  EXPECT_EQ(same.lit, s.lit);
+  // The addressing set in a string of its own holds for the next ones.
+  const Screen same =
+      render_regis("\x1bPpS(A[0,479][799,0])\x1b\\\x1bPpP[100,100]V[200,100]V[200,300]\x1b\\").screen;
+  EXPECT_EQ(same, s);
 
   // An addressing with y downward, and relative and partial coordinates.
   const Screen down = render_regis(regis("S(A[0,0][799,479])P[10,10]V[+10]V[,20]V[-10,+0]")).screen;
@@ -61,11 +76,37 @@ TEST(RegisPreview, VectorsLandOnTheirPixelsWithYGrowingUpward) {
   EXPECT_FALSE(down.at(10, row(10)));
 }
 
+// A program that sets no addressing draws in the terminal's own: [0,0] at
+// the upper left, [799,479] at the lower right.
+TEST(RegisPreview, WithoutAnAddressingTheOriginIsTheUpperLeft) {
+  const Screen s = render_regis("\x1bPpP[10,20]V[30,20]P[799,479]V[799,479]\x1b\\").screen;
+  EXPECT_EQ(s.width, 800);
+  for (int x = 10; x <= 30; ++x) EXPECT_TRUE(s.at(x, 20)) << x;
+  EXPECT_TRUE(s.at(799, 479));
+  EXPECT_EQ(lit_count(s), 22);
+  // Once a program sets its own, its coordinates follow it.
+  const Screen later = render_regis("\x1bPpP[10,20]V[30,20]S(A[0,479][799,0])P[10,20]V[30,20]\x1b\\").screen;
+  EXPECT_TRUE(later.at(20, 20));
+  EXPECT_TRUE(later.at(20, row(20)));
+  // A report before any addressing gives the terminal's coordinates.
+  vxhost::TerminalScreen t;
+  t.feed("\x1bPpP[100,50]R(P)\x1b\\");
+  EXPECT_EQ(t.graphics_position().y, 50);
+  EXPECT_EQ(t.position_report({100, 50}), "[100,50]");
+}
+
 TEST(RegisPreview, Vt125AddressingIs768Wide) {
-  const Screen s = render_regis(regis("S(A[0,479][767,0])") + regis("P[767,0]V[767,479]")).screen;
+  const Screen s = render_regis("\x1bPpS(A[0,479][767,0])\x1b\\\x1bPpP[767,0]V[767,479]\x1b\\").screen;
   EXPECT_EQ(s.width, 768);
   EXPECT_TRUE(s.at(767, 479));
   EXPECT_TRUE(s.at(767, 0));
+  // The colour map and the background stay through the change of width.
+  const Screen kept = render_regis("\x1bPpS(M2(L50))S(I1)S(E)S(A[0,479][767,0])P[0,0]V[0,9]\x1b\\").screen;
+  EXPECT_EQ(kept.width, 768);
+  EXPECT_EQ(kept.levels[2], 0x80);
+  EXPECT_EQ(kept.background, 1);
+  EXPECT_TRUE(kept.at(0, 475));
+  EXPECT_FALSE(kept.at(767, 240));
 }
 
 TEST(RegisPreview, FilledFigureIsFilledAndAnOutlineIsNot) {
@@ -122,8 +163,8 @@ TEST(RegisPreview, TextHangsFromItsReferencePoint) {
 
   // The apostrophe as the driver writes it, and a doubled quotation mark.
   EXPECT_EQ(lit_box(render_regis(regis("P[300,200]T\"'\"")).screen).x0, 301 + 3);
-  EXPECT_EQ(render_regis(regis("P[300,200]T'''")).screen.lit,
-            render_regis(regis("P[300,200]T\"'\"")).screen.lit);
+  EXPECT_EQ(render_regis(regis("P[300,200]T'''")).screen,
+            render_regis(regis("P[300,200]T\"'\"")).screen);
 }
 
 TEST(RegisPreview, WritingPatternsDashVectors) {
@@ -150,7 +191,7 @@ TEST(RegisPreview, LowerCaseCommandsAndOptionsAreTheUpperCaseOnes) {
   for (const char c : upper) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   const Screen expected = render_regis(regis(upper)).screen;
   ASSERT_GT(lit_count(expected), 500);
-  EXPECT_TRUE(render_regis(regis(lower)).screen.lit == expected.lit);
+  EXPECT_TRUE(render_regis(regis(lower)).screen == expected);
 }
 
 TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
@@ -159,14 +200,14 @@ TEST(RegisPreview, UnknownReGisAnsiAndPlainTextAreSkipped) {
   const std::string noise[] = {
       "\x1b[2J\x1b[1;6f\x1b[;rGO?\r\nDeferred Graphics on\n",   // ANSI and text outside ReGIS
       regis("L(A1)\"AB\"R(P)@:A V[+10] @;@AZ(Q[1,2]'x'(Y(Z)))"),  // unknown or unkept ReGIS
-      regis("S[5,5](I3)(C1)W(I2)(N0)T(H2)(A0)"),                  // unknown options
+      regis("S[5,5](I3)(C1)W(X2)(N0)T(H2)(A0)"),                  // unknown options
       regis("P(S)[50,50]P(E)"),                                    // position stack
       "\x1bPq#0;1;2~~\x1b\\",                                      // another device control string
       regis(";;,, \r\n"),
   };
   for (const auto& n : noise) {
-    EXPECT_EQ(render_regis(n + base).screen.lit, expected.lit) << n;
-    EXPECT_EQ(render_regis(base + n).screen.lit, expected.lit) << n;
+    EXPECT_EQ(render_regis(n + base).screen, expected) << n;
+    EXPECT_EQ(render_regis(base + n).screen, expected) << n;
   }
 }
 
@@ -186,13 +227,16 @@ TEST(RegisPreview, DamagedStreamsNeverStopTheRenderer) {
       "\x1bPpW(S'')W(S1[,-99999999])V[10,10]",
       "\x1bPpS(A[5,5][5,5])V[10,10]",
       "\x1bPp@:never ended",
+      "\x1bPpS(M2(L50",
+      "\x1bPpS(M(L50))W(I(((V[1,1]",
+      "\x1bPpS(M99999999999(L-5)3(H)(R)W(I-99999999999)S(I99999999999)S(E)V[1,1]",
       "\x1b[",
       "\x1b",
       std::string("\x1bPpP[1,1]\0V[2,2]", 16),
   };
   for (const auto& d : damaged) {
     const auto picture = render_regis(d);
-    EXPECT_EQ(picture.screen.lit.size(),
+    EXPECT_EQ(picture.screen.pixels.size(),
               static_cast<std::size_t>(picture.screen.width) * static_cast<std::size_t>(picture.screen.height))
         << d;
   }
@@ -209,7 +253,128 @@ TEST(RegisPreview, EraseBlanksTheScreenButThePictureKeepsTheLastDrawing) {
   const auto q = render_regis(regis("P[10,10]V[20,10]S(E)P[30,30]V[40,30]"));
   EXPECT_FALSE(q.shown.at(15, row(10)));
   EXPECT_TRUE(q.shown.at(35, row(30)));
-  EXPECT_EQ(q.shown.lit, q.screen.lit);
+  EXPECT_EQ(q.shown, q.screen);
+}
+
+// The grey a pixel of the picture shows.
+int grey_at(const Screen& s, int x, int y) {
+  return vxhost::grey_image(s).pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                      static_cast<std::size_t>(x)];
+}
+
+// The writing colour and the map: the grey of one pixel after a stream (the
+// driver's addressing; x and y in its units).  The registers start black
+// 0x10, dark grey 0x5a, light grey 0xa6 and white 0xf0; 50 % is 0x80.
+TEST(RegisColours, PixelsShowTheGreyOfTheirRegister) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int x, y;
+    int grey;
+  };
+  const std::string line = "P[0,10]V[40,10]";
+  const Case cases[] = {
+      {"white by default", line, 20, 10, 0xf0},
+      {"the background black", line, 20, 11, 0x10},
+      {"W(I1)", "W(I1)" + line, 20, 10, 0x5a},
+      {"W(I2)", "W(I2)" + line, 20, 10, 0xa6},
+      {"W(I 0) draws black", "W(I 0)" + line, 20, 10, 0x10},
+      {"W(I6): the register of the planes' low bits", "W(I6)" + line, 20, 10, 0xa6},
+      {"a negative register is ignored", "W(I2)W(I-1)" + line, 20, 10, 0xa6},
+      {"S(M) after the drawing changes it", "W(I2)" + line + "S(M2(L50))", 20, 10, 0x80},
+      {"S(M) before it", "S(M2(L50))W(I2)" + line, 20, 10, 0x80},
+      {"S(M) sets several", "S(M1(L0)2(L100))W(I1)" + line + "W(I2)P[0,20]V[40,20]", 20, 20, 0xf0},
+      {"S(M) first of several", "S(M1(L0)2(L100))W(I1)" + line, 20, 10, 0x10},
+      {"S(M) hue, lightness, saturation", "S(M2(H120L30S100))W(I2)" + line, 20, 10, 0x53},
+      {"S(M) colour only prefix", "S(M2(AH0L90S0))W(I2)" + line, 20, 10, 0xda},
+      {"S(M) a colour letter at its lightness", "S(M2(R))W(I2)" + line, 20, 10, 0x80},
+      {"S(M) black", "S(M3(D))" + line, 20, 10, 0x10},
+      {"S(M) lightness clamped", "S(M2(L250))W(I2)" + line, 20, 10, 0xf0},
+      {"S(M) of a register the map lacks", "S(M6(L0))W(I2)" + line, 20, 10, 0xa6},
+      {"W(I(colour)) the nearest register", "S(M2(L60))W(I(L55))" + line, 20, 10, 0x96},
+      {"W(I(D)) black's register", "W(I(D))" + line, 20, 10, 0x10},
+      {"text in the writing register", "W(I1)P[300,200]T'L'", 301, 195, 0x5a},
+      {"a fill in the writing register", "W(I2)P[100,100]F(V(B)[200,100][200,200][100,200](E))", 150, 150, 0xa6},
+      {"S(I) then an erase", "S(I2)S(E)", 400, 240, 0xa6},
+      {"S(I) waits for the erase", "S(I2)" + line, 20, 11, 0x10},
+      {"erase mode writes the background", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 35, 10, 0xa6},
+      {"erase mode leaves the rest", "S(I2)S(E)" + line + "W(E)P[30,10]V[40,10]", 20, 10, 0xf0},
+      {"replace: on bits the writing register", "S(I2)S(E)W(I1)" + line + "W(I3)W(R)W(P2)" + line, 2, 10, 0xf0},
+      {"replace: off bits the background", "S(I2)S(E)W(I1)" + line + "W(I3)W(R)W(P2)" + line, 10, 10, 0xa6},
+      {"complement inverts every plane", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 10, 10, 0x5a},
+      {"complement of the background", "W(C)" + line, 20, 10, 0xf0},
+      {"complement leaves the rest", "W(I2)" + line + "W(C)P[0,10]V[20,10]", 30, 10, 0xa6},
+  };
+  for (const auto& c : cases) {
+    const Screen s = render_regis(regis(c.body)).screen;
+    EXPECT_EQ(grey_at(s, c.x, row(c.y)), c.grey) << c.what;
+  }
+  // The erased screen is blank in its background's register, and the text
+  // screen's characters stay white whatever ReGIS writes with.
+  const auto p = render_regis(regis("S(I2)S(E)W(I1)") + "X");
+  EXPECT_TRUE(p.screen.blank());
+  EXPECT_FALSE(p.screen.at(400, 240));
+  const Box x = lit_box(p.whole);
+  EXPECT_EQ(grey_at(p.whole, x.x0, x.y0), 0xf0);
+}
+
+// The grey of every drawn pixel of another program's stream, which sets no
+// addressing and writes in several registers.
+struct ThirdParty {
+  const char* file;
+  int border_grey;  // the frame around the plot
+  int key_grey;     // the first curve's sample line in the key
+};
+
+TEST(RegisColours, AnotherProgramsPlotIsRightSideUpInSeveralGreys) {
+  const ThirdParty plots[] = {{"gnuplot-lines16.regis", 0xf0, 0x5a}, {"gnuplot-lines4.regis", 0xa6, 0xf0}};
+  for (const auto& plot : plots) {
+    SCOPED_TRACE(plot.file);
+    const Screen s =
+        render_regis(vxtest::read_file(std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/" + plot.file)).screen;
+    // The frame's top edge lies 60 rows down, its bottom 375 or 399.
+    EXPECT_TRUE(s.at(400, 60));
+    EXPECT_EQ(grey_at(s, 400, 60), plot.border_grey);
+    // The title is written near the top, and nothing at its mirror image.
+    int title = 0, mirrored = 0;
+    for (int y = 12; y < 40; ++y)
+      for (int x = 350; x < 500; ++x) {
+        title += s.at(x, y) ? 1 : 0;
+        mirrored += s.at(x, 479 - y) ? 1 : 0;
+      }
+    EXPECT_GT(title, 40);
+    EXPECT_EQ(mirrored, 0);
+    // The key's line, upper right, in the first curve's grey.
+    EXPECT_EQ(grey_at(s, 730, 78), plot.key_grey);
+    int greys[256] = {};
+    for (const auto g : vxhost::grey_image(s).pixels) ++greys[g];
+    EXPECT_GT(greys[0x5a] + greys[0xa6], 100);
+    EXPECT_GT(greys[0xf0], 100);
+  }
+}
+
+// Driver streams stay the pictures they were before the screen knew
+// registers: the grey pixels of the preview against a checksum taken with
+// the preview as it was then.
+TEST(RegisColours, DriverStreamsDrawTheirPicturesAsBefore) {
+  struct Case {
+    const char* file;
+    int width;
+    std::uint64_t fnv;  // FNV-1a of the grey pixels, rows from the top
+  };
+  const Case cases[] = {
+      {"driver-sample-vt240.regis", 800, 0x86ef8a37c55186a5u},
+      {"driver-sample-vt125.regis", 768, 0x51de3fde832d8a45u},
+      {"driver-dashes.regis", 800, 0x27f8f14d7a06d245u},
+  };
+  for (const auto& c : cases) {
+    const auto image = vxhost::grey_image(
+        render_regis(vxtest::read_file(std::string(VX_SOURCE_DIR) + "/tests/host/screen/fixtures/" + c.file)).whole_shown);
+    EXPECT_EQ(image.width, c.width) << c.file;
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const auto g : image.pixels) h = (h ^ g) * 0x100000001b3u;
+    EXPECT_EQ(h, c.fnv) << c.file;
+  }
 }
 
 // The driver's own bytes for a line, a filled polygon and a text.
@@ -301,7 +466,8 @@ TEST(TerminalText, TextCellsLieOverTheGraphics) {
   // "L" in the cell of line 2, column 3: only inside its 10 by 20 cell.
   const auto p = render_regis(regis("P[0,0]V[799,0]") + "\x1b[2;3HL");
   Screen text_only = p.whole;
-  for (std::size_t k = 0; k < text_only.lit.size(); ++k) text_only.lit[k] &= static_cast<std::uint8_t>(!p.screen.lit[k]);
+  for (std::size_t k = 0; k < text_only.pixels.size(); ++k)
+    if (p.screen.pixels[k] != 0) text_only.pixels[k] = 0;
   const Box b = lit_box(text_only);
   EXPECT_GE(b.x0, 20);
   EXPECT_LE(b.x1, 29);
@@ -328,16 +494,16 @@ TEST(TerminalText, ThePictureKeepsTheScreenBeforeTheEraseThatBlankedIt) {
   const std::string frame = "GO?" + regis("P[10,10]V[20,10]");
   const auto p = render_regis(frame + "\x1b[2J" + regis("S(E)"));
   EXPECT_TRUE(p.whole.blank());
-  EXPECT_EQ(p.whole_shown.lit, render_regis(frame).whole.lit);
+  EXPECT_EQ(p.whole_shown, render_regis(frame).whole);
   // Text written after the erase does not hide the picture; a drawing does.
   const auto q = render_regis(frame + "\x1b[2J" + regis("S(E)") + "Deferred Graphics turned off");
   EXPECT_FALSE(q.whole.blank());
-  EXPECT_TRUE(q.whole_shown.lit == p.whole_shown.lit);
+  EXPECT_TRUE(q.whole_shown == p.whole_shown);
   const auto r = render_regis(frame + "\x1b[2J" + regis("S(E)") + "x" + regis("P[30,30]V[40,30]"));
-  EXPECT_TRUE(r.whole_shown.lit == r.whole.lit);
+  EXPECT_TRUE(r.whole_shown == r.whole);
   // Text alone is shown as it is at the end.
   const auto t = render_regis("abc\x1b[2Jdef");
-  EXPECT_TRUE(t.whole_shown.lit == t.whole.lit);
+  EXPECT_TRUE(t.whole_shown == t.whole);
 }
 
 // Pieces of a stream give the picture of the whole, and graphics are drawn
@@ -348,18 +514,18 @@ TEST(TerminalScreen, StreamInPiecesIsTheWholeStream) {
       regis("P[100,100]W(P2)V[300,100]W(P1)V(B)[350,150][350,200](E)") +
       regis("P[400,300]W(S'#')F(V(B)[500,300][500,400](E))W(S0)") +
       regis("P[50,400]T(D0S1D0)T'it''s'T\"say \"\"hi\"\"\"T(S2)'x'@:A ; V[+30,+30] @;@A") + "\x1bPq#0;1;2~~\x1b\\" +
-      regis("P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
+      regis("S(M2(H0L50S0))W(I(L60))P[600,100]V[700,150]W(I3)P(S)[20,20]P(E)R(P(I))") + "x,y: 12, 34\n";
   const auto whole = render_regis(stream);
   for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
     vxhost::TerminalScreen t;
     for (std::size_t at = 0; at < stream.size(); at += piece) t.feed(std::string_view(stream).substr(at, piece));
     t.finish();
     const auto p = t.picture();
-    EXPECT_TRUE(p.screen.lit == whole.screen.lit) << "pieces of " << piece;
-    EXPECT_TRUE(p.whole.lit == whole.whole.lit) << "pieces of " << piece;
+    EXPECT_TRUE(p.screen == whole.screen) << "pieces of " << piece;
+    EXPECT_TRUE(p.whole == whole.whole) << "pieces of " << piece;
   }
   vxhost::TerminalScreen live;
-  live.feed("\x1bPpP[10,10]V[20,10]V[30");
+  live.feed("\x1bPpS(A[0,479][799,0])P[10,10]V[20,10]V[30");
   EXPECT_TRUE(live.view().at(15, row(10)));
   EXPECT_FALSE(live.view().at(25, row(10)));
   live.feed(",10]");

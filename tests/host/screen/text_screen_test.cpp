@@ -185,7 +185,7 @@ TEST(TextCursor, DrawnAsItsCellInverted) {
   for (int y = 0; y < s.height; ++y)
     for (int x = 10; x < s.width; ++x) ASSERT_EQ(s.at(x, y), plain.at(x, y)) << x << "," << y;
   // The picture of the stream has no cursor.
-  EXPECT_TRUE(render_regis("ab\x1b[1;1H").whole.lit == plain.lit);
+  EXPECT_TRUE(render_regis("ab\x1b[1;1H").whole.pixels == plain.pixels);
 }
 
 // ---- pieces that stay unfinished ----
@@ -258,7 +258,7 @@ TEST(UnfinishedPieces, APieceBeyondTheLimitIsCutTheSameInAnyParts) {
     const auto whole = render_regis(c.stream);
     // The drawing after the long piece, and nothing of what was skipped.
     for (int x = 10; x <= 200; ++x) ASSERT_TRUE(whole.screen.at(x, 469)) << x;
-    EXPECT_EQ(std::count_if(whole.screen.lit.begin(), whole.screen.lit.end(), [](std::uint8_t v) { return v != 0; }), 191);
+    EXPECT_EQ(std::count_if(whole.screen.pixels.begin(), whole.screen.pixels.end(), [](std::uint8_t v) { return v != 0; }), 191);
     std::string first = [&] {
       vxhost::TerminalScreen t;
       t.feed(c.stream);
@@ -272,8 +272,8 @@ TEST(UnfinishedPieces, APieceBeyondTheLimitIsCutTheSameInAnyParts) {
       for (std::size_t at = 0; at < c.stream.size(); at += part) t.feed(std::string_view(c.stream).substr(at, part));
       t.finish();
       const auto p = t.picture();
-      EXPECT_TRUE(p.whole.lit == whole.whole.lit) << "parts of " << part;
-      EXPECT_TRUE(p.screen.lit == whole.screen.lit) << "parts of " << part;
+      EXPECT_TRUE(p.whole.pixels == whole.whole.pixels) << "parts of " << part;
+      EXPECT_TRUE(p.screen.pixels == whole.screen.pixels) << "parts of " << part;
     }
   }
 }
@@ -307,7 +307,7 @@ TEST(UnfinishedPieces, RandomStreamsInPartsAreTheWholeStream) {
     vxhost::TerminalScreen parts;
     for (std::size_t at = 0; at < stream.size(); at += part) parts.feed(std::string_view(stream).substr(at, part));
     parts.finish();
-    bool same = parts.view().lit == expected.lit;
+    bool same = parts.view().pixels == expected.pixels;
     for (int l = 0; l < 24 && same; ++l) same = parts.text_line(l) == whole.text_line(l);
     ASSERT_TRUE(same) << "parts of " << part << ": " << ::testing::PrintToString(stream);
   }
