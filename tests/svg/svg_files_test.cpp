@@ -94,6 +94,29 @@ TEST(SvgFiles, PagesAreNamedAsTheModeSays) {
   }
 }
 
+// The print command runs on a finished page when the print word says so,
+// and by default for a named file unless pages collect (one-file mode).
+TEST(SvgFiles, PagesArePrintedAsThePrintWordSays) {
+  const struct {
+    int print, onefile;
+    bool printed;
+  } cases[] = {{1, 0, true}, {0, 0, false}, {-1, 0, true}, {-1, 1, false}, {1, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "print " << c.print << " onefile " << c.onefile);
+    const std::string dir = vxtest::scratch_dir();
+    auto d = start_in(dir);
+    ASSERT_EQ(d->lines(kX, kY).reply, 'L');
+    const std::string words = "-1 " + std::to_string(c.onefile) + " " + std::to_string(c.print) +
+                              " -1 -1 0 0 0 svg true p.svg '' ''";
+    ASSERT_EQ(d->printgraph(words), 's');
+    const std::string said = vxtest::messages_of(*d);
+    const std::string printed = "Finished svg file, executing command \"true 'p.svg' &\".\n";
+    EXPECT_EQ(vxtest::count_of(said, printed), c.printed ? 1u : 0u) << said;
+    EXPECT_EQ(vxtest::count_of(said, "Generated svg file \"p.svg\".\n"), c.printed ? 0u : 1u) << said;
+    fs::remove_all(dir);
+  }
+}
+
 // Names the driver makes up: a unique svg.out.XXXXXXX, or the host's
 // template with its PostScript ending made an SVG one.
 TEST(SvgFiles, GeneratedNamesFollowTheTemplate) {
@@ -149,7 +172,11 @@ TEST(SvgFiles, TextFromTheHostIsEscaped) {
   EXPECT_EQ(vxtest::count_of(svg, ">&#xE9;</text>"), 2u) << svg;
   EXPECT_EQ(svg.find("<script"), std::string::npos);
   EXPECT_EQ(svg.find("<g a="), std::string::npos);
-  EXPECT_NE(svg.find("font-family=\"'Evilscriptxscriptg a', Arial, sans-serif\" font-size"), std::string::npos)
+  // The family is what is left of the name before its first "-"; "Bold"
+  // after it makes the weight.
+  EXPECT_NE(svg.find("font-family=\"'Evilscriptxscriptg a', Arial, sans-serif\" font-size=\"58.3333\" "
+                     "font-weight=\"bold\""),
+            std::string::npos)
       << svg;
   fs::remove_all(dir);
 }

@@ -64,6 +64,9 @@ std::string outside_reference(const std::string& svg) {
   return std::regex_search(svg, m, kOutside) ? m.str() : std::string();
 }
 
+struct Drawing;
+void PrintTo(const Drawing& d, std::ostream* os);
+
 struct Drawing {
   const char* name;
   std::function<void(Driver&)> draw;
@@ -73,6 +76,8 @@ struct Drawing {
   // page's lit pixels may be missed.
   double tolerated = 0;
 };
+
+void PrintTo(const Drawing& d, std::ostream* os) { *os << d.name; }
 
 const float kUnitX[2] = {0.0f, 1.0f};
 
@@ -151,7 +156,9 @@ const Drawing kDrawings[] = {
     {"ImagesWithMissingValuesAndAShortLastRow",
      [](Driver& d) {
        const float x[5] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, y[4] = {0.1f, 0.3f, 0.5f, 0.7f};
-       const float z[12] = {0, 1, 2, 3, -9, 3, 2, 1, 1, 1, 0, -9};
+       // Values past the range take the last colour, as the document's
+       // samples do: 15 is held to it, -2 wraps around to it.
+       const float z[12] = {0, 1, -2, 3, -9, 3, 2, 15, 1, 1, 0, -9};
        d.image(x, y, z, 0, 3, -9);
        const float x2[3] = {0.6f, 0.75f, 0.9f}, y2[3] = {0.1f, 0.4f, 0.7f};
        const float z2[3] = {3, 0, 2};  // the second row has one value
