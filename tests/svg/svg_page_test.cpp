@@ -5,6 +5,7 @@
 // ways.  The files are well-formed XML and refer to nothing outside.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
