@@ -22,6 +22,14 @@ bool have_tool(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool can_read_png() {
+#if defined(VX_HAVE_PNG)
+  return true;
+#else
+  return false;
+#endif
+}
+
 LitPage lit_pixels_of_pgm(const std::string& path, int lit_below) {
   LitPage page;
   std::ifstream in(path, std::ios::binary);

@@ -27,6 +27,8 @@ struct LitPage {
 inline constexpr int kLitBelow = 224;
 
 bool have_tool(const char* name);
+// Whether PNG pictures can be read (the host library's PNG support).
+bool can_read_png();
 
 // Grey pictures read from a binary PGM or a PNG (any colour type, composed
 // on white); a PNG needs the host library's PNG support.

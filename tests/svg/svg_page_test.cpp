@@ -178,6 +178,12 @@ const Drawing kDrawings[] = {
        d.lines(fx, fy);
      },
      -1, -1, 0},
+    {"BackgroundFillsTheFigure",
+     [](Driver& d) {
+       d.ps_param('a', int_bytes(3));  // graphics colour 3, dark blue, behind everything
+       const float x[3] = {0.1f, 0.5f, 0.9f}, y[3] = {0.1f, 0.9f, 0.3f};
+       d.lines(x, y);
+     }},
     {"LandscapeAndMaximized",
      [](Driver& d) {
        axes(d);
@@ -194,6 +200,7 @@ class SvgPage : public testing::TestWithParam<Drawing> {
   void SetUp() override {
     for (const char* tool : {"gs", "rsvg-convert", "python3"})
       if (!vxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!vxtest::can_read_png()) GTEST_SKIP() << "built without PNG support: the pictures cannot be read";
     dir_ = vxtest::scratch_dir();
   }
   // A failed case leaves its files for a look.
