@@ -40,7 +40,7 @@ void append_placement(std::string& t, SvgPoint at, double angle) {
   t += ')';
   if (angle != 0 && std::isfinite(angle)) {
     t += " rotate(";
-    append_real(t, angle);
+    append_real(t, std::fmod(angle, 360.0));
     t += ')';
   }
   t += " scale(1 -1)\"";

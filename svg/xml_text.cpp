@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace vx {
 
@@ -40,7 +41,10 @@ void append_real(std::string& out, double v) {
   // text does not depend on the locale.
   const double scaled = std::round(std::fabs(v) * 1e4);
   if (scaled >= 9e18) {
-    append_int(out, 0);
+    // Past the integers: in exponent form (the C locale's point).
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.10g", v);
+    out.append(text, static_cast<std::size_t>(n));
     return;
   }
   auto units = static_cast<long long>(scaled);

@@ -22,7 +22,8 @@ void append_escaped(std::string& out, std::string_view bytes);
 void append_int(std::string& out, long v);
 
 // Appends a real with up to 4 decimals, trailing zeros and a bare point
-// left out ("12", "0.5", "-3.25"); a value that is not finite as 0.
+// left out ("12", "0.5", "-3.25"), one too large for that in exponent
+// form; a value that is not finite as 0.
 void append_real(std::string& out, double v);
 
 // Appends "#rrggbb".
