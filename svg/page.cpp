@@ -67,6 +67,16 @@ void write_header(SvgState& s) {
   }
   t.back() = ')';
   t += "\" fill=\"none\" stroke-miterlimit=\"10\">\n";
+  s.out.put(t);
+}
+
+// The figure's background, under everything the page draws, once a request
+// draws on it (a printgraph that draws nothing leaves the page blank, as
+// the PostScript document has no page then).
+void write_background(SvgState& s) {
+  const PageFrame& f = s.frame;
+  std::string& t = s.text;
+  t.clear();
   if (const auto back = s.style.background_fill()) {
     const auto size = figure_size(f);
     t += "<rect width=\"";
@@ -203,7 +213,7 @@ bool begin(SvgState& s, std::span<const float> block) {
   s.frame = make_page_frame();
   s.style = host_page_style(s.frame.point_size);
   s.path_limit = ps_par.path_limit;
-  s.clip_open = s.style_open = false;
+  s.clip_open = s.style_open = s.drawn = false;
   s.clips = 0;
   s.pen = SvgPen{};
   if (!open_page_file(s)) return false;
@@ -227,6 +237,10 @@ void abandon(SvgState& s) {
 }
 
 void prepare(SvgState& s) {
+  if (!s.drawn) {
+    write_background(s);
+    s.drawn = true;
+  }
   const ClipSettings clip = current_clip_settings();
   if (!s.clip_open || !same_clip(clip, s.clip)) open_clip(s, clip);
   const StrokeStyle stroke = current_stroke(s);

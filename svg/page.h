@@ -45,6 +45,7 @@ struct SvgState {
   OutputFile out;
   std::string file;        // the page's file
   bool open = false;       // a page is being written
+  bool drawn = false;      // a request has drawn on it: its background is there
   PageFrame frame;
   PageStyle style;
   int path_limit = 0;      // steps a stroked path holds before it is cut
