@@ -178,6 +178,18 @@ const Drawing kDrawings[] = {
        d.lines(fx, fy);
      },
      -1, -1, 0},
+    {"ALongDashedPathIsCutWhereTheDocumentCutsIt",
+     [](Driver& d) {
+       // 1000 steps: past the host's path limit (750), where the document
+       // strokes the path and begins its dashes again.
+       std::vector<float> x, y;
+       for (int i = 0; i <= 1000; ++i) {
+         x.push_back(0.02f + 0.96f * static_cast<float>(i) / 1000.0f);
+         y.push_back(0.5f + 0.01f * static_cast<float>(i % 2));
+       }
+       set(d, {8, 6, 9, 3});
+       d.lines(x, y);
+     }},
     {"BackgroundFillsTheFigure",
      [](Driver& d) {
        d.ps_param('a', int_bytes(3));  // graphics colour 3, dark blue, behind everything
