@@ -108,7 +108,6 @@ void ps_reset_pen();
 // cut to at most room characters; otherwise long strings are continued on
 // further lines.
 void ps_string(const char* bytes, int n, int room = 0);
-void ps_fit_page(int landscape, float& w, float& h);
 void ps_mark_fonts(std::string_view text);
 
 // The bounding box of the fitted region in whole points: int(x0), int(y0),

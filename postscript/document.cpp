@@ -3,12 +3,10 @@
 // trailer and the print command.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/counts.h"
 #include "core/diag.h"
@@ -18,6 +16,7 @@
 #include "postscript/fonts.h"
 #include "postscript/postscript.h"
 #include "printer/output_job.h"
+#include "printer/page_frame.h"
 #include "printer/params.h"
 #include "printer/printer.h"
 #include "printer/style.h"
@@ -38,23 +37,6 @@ constexpr OutputKind kDocumentFile = {
      "Possible error in executing that commmand (status=%d).",
      "Generated postscript file \"%s\"."},
 };
-
-bool nonempty(const std::optional<std::string>& s) { return s.has_value() && !s->empty(); }
-
-// Printer parameters that are still unset take the host's defaults.
-void fill_printer_defaults() {
-  CurrentPrinterParameters& p = *g_printer;
-  if (p.onefile == -1) p.onefile = ps_par.onefile != -1 ? ps_par.onefile : 0;
-  if (p.landscape == -1) p.landscape = ps_par.horizontal != -1 ? ps_par.horizontal : 1;
-  if (p.print == -1) {
-    p.print = p.file.empty() ? 1 : (p.onefile != 0 || ps.append != 0) ? 0 : 1;
-  }
-  if (p.postscript_command.empty() && nonempty(ps_par.command)) {
-    p.postscript_command = *ps_par.command;
-  }
-  if (p.rasters == -1) p.rasters = ps_par.rasters;
-  if (p.maximize == -1) p.maximize = ps_par.maximize;
-}
 
 // A name the driver makes up: from the host's template when it has one and
 // a sequence number is free, else a unique name.
@@ -111,68 +93,22 @@ bool settle_replacement(bool complete) {
 
 }  // namespace
 
-void ps_fit_page(int landscape, float& w, float& h) {
-  auto& r = ps.region;
-  float aw = static_cast<float>((r[2] - r[0]) * 0.99);
-  float ah = static_cast<float>((r[3] - r[1]) * 0.99);
-  w *= 72.0f;
-  h *= 72.0f;
-  if (landscape) std::swap(aw, ah);
-  if (!(w > 0)) w = aw;
-  if (!(h > 0)) h = ah;
-  const bool maximize = g_printer->maximize != 0;
-  if (w / h > aw / ah) {
-    const float nw = maximize ? aw : std::min(aw, w);
-    h = h * (nw / w);
-    w = nw;
-  } else {
-    const float nh = maximize ? ah : std::min(ah, h);
-    w = w * (nh / h);
-    h = nh;
-  }
-  ps.fig_widthPS = w;
-  ps.fig_heightPS = h;
-  if (landscape) std::swap(w, h);
-  r[0] = r[0] + ((r[2] - r[0]) - w) / 2;
-  r[1] = r[1] + ((r[3] - r[1]) - h) / 2;
-  r[2] = r[0] + w;
-  r[3] = r[1] + h;
-  if (landscape) std::swap(w, h);
-  w /= 72.0f;
-  h /= 72.0f;
-}
-
 int ps_init(std::span<const float> block) {
   PsContext& doc = ps_context();
   CurrentPrinterParameters& p = *g_printer;
   ps.region = ps_par.region;
-  const auto& r = ps.region;
-  if (!(r[0] < r[2]) || r[1] >= r[3]) {
-    dmerro(dmfmt("Illegal imageable region: %g %g %g %g", static_cast<double>(r[0]),
-                 static_cast<double>(r[1]), static_cast<double>(r[2]),
-                 static_cast<double>(r[3])));
-    return 0;
-  }
+  if (!imageable_region_usable(ps.region)) return 0;
   load_block(block, static_cast<int>(block.size()));
-  fill_printer_defaults();
-
-  ps.fig_xminD = bgrp(bg_dev_xmin);
-  ps.fig_yminD = bgrp(bg_dev_ymin);
-  ps.fig_widthD = bgrp(bg_dev_xmax) - bgrp(bg_dev_xmin);
-  ps.fig_heightD = bgrp(bg_dev_ymax) - bgrp(bg_dev_ymin);
-  float w = ps.fig_widthD * bgrp(bg_raster_x);
-  float h = ps.fig_heightD * bgrp(bg_raster_y);
-  if (ps_par.width > 0) w = ps_par.width;
-  if (p.width > 0) w = p.width;
-  if (ps_par.height > 0) h = ps_par.height;
-  if (p.height > 0) h = p.height;
-  const float h_natural = ps.fig_heightD * bgrp(bg_raster_y);
-  ps_fit_page(p.landscape, w, h);
-  const double per_point = p.rasters / 72.0;
-  ps.fig_widthPS = static_cast<float>(ps.fig_widthPS * per_point);
-  ps.fig_heightPS = static_cast<float>(ps.fig_heightPS * per_point);
-  ps.point_size = page_point_size(ps_par.point_size, bgrp(bg_char_height_dev), bgrp(bg_raster_y), h,
-                                  h_natural);
+  fill_printer_defaults(ps.append != 0);
+  const PageFrame frame = make_page_frame();
+  ps.region = frame.region;
+  ps.fig_xminD = frame.dev_xmin;
+  ps.fig_yminD = frame.dev_ymin;
+  ps.fig_widthD = frame.dev_width;
+  ps.fig_heightD = frame.dev_height;
+  ps.fig_widthPS = frame.fig_width;
+  ps.fig_heightPS = frame.fig_height;
+  ps.point_size = frame.point_size;
   ps_reset_pen();
   if (doc.started) return 1;
 

@@ -8,6 +8,7 @@
 #include "core/registry.h"
 #include "laserjet/device.h"
 #include "postscript/device.h"
+#include "svg/device.h"
 
 namespace vx {
 
@@ -20,6 +21,7 @@ namespace vx {
 inline constexpr Backend kBackends[] = {
     {"postscript", postscript_device, true, {.host_settings = true}},
     {"laserjet", laserjet_device},
+    {"svg", svg_device, true, {.host_settings = true}},
     {"sun_rasterfile", nullptr},
     {"X10_screendump", nullptr, false},
     {"X11_screendump", nullptr, false},

@@ -679,6 +679,33 @@ void bench_postscript() {
   }
 }
 
+// The SVG page of the same polyline: the "s" request alone against
+// PostScript's, measured in the same run, and against gnuplot's svg
+// terminal alone; and the two files' sizes.
+void bench_svg() {
+  const std::string dir = scratch_dir("svg");
+  for (long n : sizes()) {
+    progress("printgraph svg " + std::to_string(n));
+    const PrintFigure ps = driver_print(dir, {}, "0 0 0 -1 0 0 0 0 postscript '' " + dir + "/vx.ps '' ''",
+                                        "vx.ps", n, postscript_setup);
+    const PrintFigure svg = driver_print(dir, {}, "0 0 0 -1 0 0 0 0 svg '' " + dir + "/vx.svg '' ''", "vx.svg",
+                                         n, postscript_setup);
+    const GnuplotFigure gp = gnuplot_figure(dir, "svg", user_polyline(n), user_polyline(2));
+    const bool aimed = n == 1000000;
+    const double q = svg.request_a_point / ps.request_a_point;
+    row("5s. printgraph SVG: \"s\" alone (ns/point) vs printgraph PostScript \"s\" alone", pow10_label(n),
+        fmt("%.1f", svg.request_a_point * 1e9), fmt("%.1f", ps.request_a_point * 1e9), fmt("%.2f", q),
+        aimed ? "≤ 2" : "—", aimed ? verdict(q <= 2.0) : "—");
+    request_row("5s. printgraph SVG: \"s\" alone (ns/point) vs gnuplot svg less its unknown terminal", n, svg,
+                gp);
+    const bool gsize = !std::isnan(gp.seconds_a_point) && gp.bytes > 0;
+    row("5s. printgraph SVG: file size (KB) vs the PostScript document of the same page" +
+            (gsize ? " (gnuplot svg " + fmt("%.0f", gp.bytes / 1024.0) + " KB)" : std::string()),
+        pow10_label(n), fmt("%.0f", svg.bytes / 1024.0), fmt("%.0f", ps.bytes / 1024.0),
+        fmt("%.2f", static_cast<double>(svg.bytes) / static_cast<double>(ps.bytes)), "—", "—");
+  }
+}
+
 // A comb of 4 * teeth vertices across the clip rectangle: teeth standing on
 // a spine, so that every scanline of the page crosses all of them.  Drawn
 // left to right, or right to left when reversed.
@@ -913,7 +940,7 @@ int main(int argc, char** argv) {
       cfg.cpu = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
-                   "               [--only roundtrip|terminal|dlist|redraw|postscript|laserjet|deferred] [--sink null|pipe]\n"
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|svg|laserjet|deferred] [--sink null|pipe]\n"
                    "               [--cpu N]\n");
       return 2;
     }
@@ -924,7 +951,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, void (*)()> cases[] = {
         {"roundtrip", bench_round_trip}, {"terminal", bench_terminal},
         {"dlist", bench_display_list},   {"redraw", bench_redraw},
-        {"postscript", bench_postscript}, {"laserjet", bench_laserjet},
+        {"postscript", bench_postscript}, {"svg", bench_svg}, {"laserjet", bench_laserjet},
         {"deferred", bench_deferred}};
     for (const auto& [word, run] : cases)
       if (cfg.only.empty() || cfg.only == word) run();

@@ -132,8 +132,8 @@ void report(const std::string& path, const char* what) {
 
 constexpr const char* demo_usage =
     "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
-    "                              results (terminal stream, deferred file, PostScript, LaserJet\n"
-    "                              and pictures) into OUTDIR, by default out\n";
+    "                              results (terminal stream, deferred file, PostScript, LaserJet,\n"
+    "                              SVG and pictures) into OUTDIR, by default out\n";
 
 }  // namespace
 
@@ -149,17 +149,21 @@ int cmd_demo(const Args& args) {
   const std::string dgf = out + "/plot.dgf";
   const std::string ps = out + "/plot.ps";
   const std::string lj = out + "/plot.lj";
+  const std::string svg = out + "/plot.svg";
   // Printgraphs by each method into its file, with the driver's own
   // settings for the rest.
-  PrintgraphChoice to_ps, to_lj;
+  PrintgraphChoice to_ps, to_lj, to_svg;
   to_ps.method = "postscript";
   to_ps.file = ps;
   to_lj.method = "laserjet";
   to_lj.file = lj;
-  std::string ps_options, lj_options;
+  to_svg.method = "svg";
+  to_svg.file = svg;
+  std::string ps_options, lj_options, svg_options;
   try {
     ps_options = printgraph_options(to_ps);
     lj_options = printgraph_options(to_lj);
+    svg_options = printgraph_options(to_svg);
   } catch (const std::invalid_argument& e) {
     std::cerr << "vxhost: " << e.what() << "\n";
     return 2;
@@ -167,6 +171,7 @@ int cmd_demo(const Args& args) {
   ::unlink(dgf.c_str());
   ::unlink(ps.c_str());
   ::unlink(lj.c_str());
+  ::unlink(svg.c_str());
   {
     DriverOptions options;
     options.terminal = TerminalKind::File;
@@ -183,6 +188,7 @@ int cmd_demo(const Args& args) {
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
     d.printgraph(ps_options);
     d.printgraph(lj_options);
+    d.printgraph(svg_options);
     d.eject();
     d.wrap();
     d.close_requests();
@@ -201,6 +207,14 @@ int cmd_demo(const Args& args) {
   }
   report(lj, "LaserJet PCL file");
   if (cmd_preview({"pcl", lj, out + "/plot-lj.png"}) == 0) report(out + "/plot-lj.png", "picture of the LaserJet page");
+  report(svg, "SVG page");
+  if (have_program("rsvg-convert")) {
+    const std::string cmd = "rsvg-convert -d 60 -p 60 -b white -o " + shell_quote(out + "/plot-svg.png") + " " +
+                            shell_quote(svg) + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) report(out + "/plot-svg.png", "librsvg picture of the SVG");
+  } else {
+    std::cout << out << "/plot-svg.png  skipped: rsvg-convert is not installed\n";
+  }
   const std::string replay = out + "/replay.ps";
   ::unlink(replay.c_str());
   if (cmd_play({dgf, "--printgraph", "postscript", "--out", replay, "--terminal", out + "/replay.regis"}) == 0)

@@ -47,7 +47,7 @@ def run(words):
     return result.stdout
 
 
-SIGNATURES = {".png": b"\x89PNG", ".ps": b"%!PS", ".regis": b"\x1bP"}
+SIGNATURES = {".png": b"\x89PNG", ".ps": b"%!PS", ".regis": b"\x1bP", ".svg": b"<?xml"}
 
 
 def check_outputs(words, before):
@@ -69,6 +69,8 @@ def check_demo_table():
     for row in re.findall(r"^\| (`.*?) \|", table, re.M):
         for name in re.findall(r"`([^`]+)`", row):
             if name == "plot-ps.png" and not shutil.which("gs"):
+                continue
+            if name == "plot-svg.png" and not shutil.which("rsvg-convert"):
                 continue
             if not os.path.isfile(os.path.join("out", name)):
                 fail(f"`vxhost demo out` wrote no out/{name}, which the README lists")

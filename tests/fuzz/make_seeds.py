@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets: the kinds of request the tests
 send, one small stream per file.  Protocol seeds start with the environment
-byte of protocol_target.h (1 BATCH, 2 laserjet, 4 one file, 8 landscape).
+byte of protocol_target.h (1 BATCH, 2 laserjet, 4 one file, 8 landscape,
+64 svg).
 
 The protocol seeds ps_session* are not made here: they are the request
 stream of a vxhost run script that sends the PostScript settings ("z" "p")
 before its printgraphs, captured from descriptor 15, behind environment bytes
-0, 4 and 8.
+0, 4, 8 and 64.
 
 A few protocol seeds come a second time as <name>_failing, with the
 allocation-failure bit (16) and the number of the allocation that fails, so
@@ -37,6 +38,9 @@ SQUARE = r(*XS) + r(*YS)
 OPTS_PS = "-1 -1 0 -1 -1 0 0 0 postscript '' out.ps '' letter"
 OPTS_LJ = "1 -1 0 150 1 0 8500 11000 laserjet '' out.lj '' A4"
 OPTS_TPL = "0 1 0 -1 -1 0 0 0 postscript '' '' plotXXXXXX ''"
+OPTS_SVG = "-1 -1 0 -1 -1 0 0 0 '' '' out.svg '' ''"
+# The page region a page-drawing printgraph needs ("z" "p" "r").
+REGION = b"zpr" + r(18, 18, 594, 774)
 
 DRAW = (b"L" + i(4) + SQUARE + b"P" + i(4) + SQUARE + b"G" + i(4) + SQUARE
         + b"S" + i(2) + r(0.1, 0.2) + r(0.1, 0.9) + r(0.9, 0.8) + r(0.9, 0.1)
@@ -63,6 +67,7 @@ PROTOCOL = {
     "printgraph_lj": (2, INIT + DRAW + IMAGE + b"s" + s(OPTS_LJ)),
     "printgraph_onefile": (6, INIT + DRAW + b"s" + s(OPTS_LJ) + b"E" + DRAW + b"s" + s(OPTS_LJ)),
     "printgraph_template": (8, INIT + DRAW + b"s" + s(OPTS_TPL)),
+    "printgraph_svg": (64, INIT + REGION + DIFF + DRAW + IMAGE + b"s" + s(OPTS_SVG) + b"s" + s(OPTS_SVG)),
     "defer": (0, INIT + b"C" + i(0) + s("plot.def") + DRAW + DIFF + b"E" + DRAW + b"X"),
     "defer_asking": (0, INIT + b"C" + i(1) + s("ask.def") + DRAW + b"E" + b"X"),
     "image_colour": (0, INIT + IMAGE + b"c" + i(2) + i(1, 2) + i(3, 4) + i(5, 6) + i(7, 8)),
@@ -79,7 +84,7 @@ PROTOCOL = {
 # Seeds served again with one allocation failing, by its number (two bytes
 # after the first, least significant first), about halfway through.
 FAIL_BIT = 16
-FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "defer": 40,
+FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "printgraph_svg": 40, "defer": 40,
            "brush_spin": 40, "menu": 8, "image_colour": 15}
 
 PARSERS = {

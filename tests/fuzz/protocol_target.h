@@ -88,6 +88,7 @@ enum : std::uint8_t {
   kLandscape = 8,
   kFailAllocation = 16,
   kSustainedFailure = 32,
+  kSvg = 64,  // the SVG method (when the LaserJet's bit is clear)
 };
 
 // The allocation failure an input asks for.
@@ -239,7 +240,8 @@ inline void choose_environment(std::uint8_t bits) {
     }
   };
   set("BATCH", (bits & kBatch) != 0, "1");
-  set("VX_PRINTGRAPH_METHOD", (bits & kLaserJet) != 0, "laserjet");
+  const bool laserjet = (bits & kLaserJet) != 0;
+  set("VX_PRINTGRAPH_METHOD", laserjet || (bits & kSvg) != 0, laserjet ? "laserjet" : "svg");
   set("VX_PRINTGRAPH_ONEFILE", (bits & kOneFile) != 0, "yes");
   set("VX_PRINT_ORIENTATION", (bits & kLandscape) != 0, "landscape");
   ::unsetenv("VX_POSTSCRIPT_PRINT_COMMAND");

@@ -197,33 +197,6 @@ TEST_F(PsTest, CompatibilityBlockOnlyForAPrologWithoutVersion) {
   }
 }
 
-TEST_F(PsTest, FittingShrinksOnlyUnlessMaximizedAndCentres) {
-  const struct {
-    int landscape, maximize;
-    float w, h;  // inches in
-    float fig_w, fig_h;
-    std::array<float, 4> region;
-  } cases[] = {
-      {0, 0, 6, 4, 432, 288, {90, 252, 522, 540}},
-      {0, 1, 6, 4, 605.88f, 403.92f, {3.06f, 194.04f, 608.94f, 597.96f}},
-      {1, 0, 6, 4, 432, 288, {162, 180, 450, 612}},
-      {0, 0, 20, 4, 605.88f, 121.176f, {3.06f, 335.412f, 608.94f, 456.588f}},
-      {0, 0, 0, 4, 605.88f, 288, {3.06f, 252, 608.94f, 540}},  // no width: all of it
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.landscape << c.maximize << " " << c.w);
-    vx::ps.region = {0, 0, 612, 792};
-    vx::g_printer->maximize = c.maximize;
-    float w = c.w, h = c.h;
-    vx::ps_fit_page(c.landscape, w, h);
-    EXPECT_NEAR(vx::ps.fig_widthPS, c.fig_w, 1e-3);
-    EXPECT_NEAR(vx::ps.fig_heightPS, c.fig_h, 1e-3);
-    EXPECT_NEAR(w, c.fig_w / 72, 1e-5);
-    EXPECT_NEAR(h, c.fig_h / 72, 1e-5);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(vx::ps.region[i], c.region[i], 1e-3) << i;
-  }
-}
-
 TEST_F(PsTest, MaximizedFrameStatesTheFittedBoxAndRasterSize) {
   vx::g_printer->maximize = 1;
   ASSERT_EQ(frame(), 1);
