@@ -89,7 +89,9 @@ void pen_move(float x, float y) {
   pen.lost = 0;
 }
 
-void pen_line(float x, float y) {
+// cut: a path past the host's limit is stroked and continued (a polyline);
+// a polygon's path is never cut, since only the whole outline fills it.
+void pen_line(float x, float y, bool cut = true) {
   PsPen& pen = ps.pen;
   if (pen.lost) put_operator(ps_out(), {ps.current.x, ps.current.y}, 'M');
   if (!ps_to_raster(x, y, pen.moved)) {
@@ -98,7 +100,7 @@ void pen_line(float x, float y) {
   }
   ps_rel_step();
   ++pen.count;
-  cut_long_path();
+  if (cut) cut_long_path();
   pen.moved = 0;
   pen.lost = 0;
 }
@@ -159,7 +161,7 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
   pen_move(wide_device_x(x[0]), wide_device_y(y[0]));
   for (int i = 1; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    pen_line(wide_device_x(x[k]), wide_device_y(y[k]));
+    pen_line(wide_device_x(x[k]), wide_device_y(y[k]), polygon == 0);
   }
   ps_out().print("%s\n", end_op);
   ps_reset_pen();

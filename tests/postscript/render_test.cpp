@@ -1,5 +1,6 @@
 // Documents made with our own prolog render without error, and the marks
 // land where the page body puts them, inside the clip region only.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,33 @@ TEST_F(PsRender, LandscapeAndFigureClipping) {
   const auto cut = page_point(20, 200);  // left of 5 % of the width
   EXPECT_EQ(page.darkest_near(cut.first, cut.second, 2), 255);
   expect_nothing_outside(page, 30, 0, 600, 400);
+}
+
+// A polygon of more vertices than the path limit is filled whole: its path
+// is not cut, as a polyline's is, since the pieces of a cut outline fill
+// nothing of the shape (its first part was stroked, not filled).
+TEST_F(PsRender, APolygonPastThePathLimitIsFilledWhole) {
+  vx::ps_par.path_limit = 750;  // the host's default
+  ASSERT_EQ(frame(), 1);
+  // A disc of 2000 vertices (over 900 distinct raster points), centre
+  // (300, 200), radius 150.
+  std::vector<float> x, y;
+  for (int k = 0; k < 2000; ++k) {
+    const double a = 2 * 3.14159265358979 * k / 2000;
+    x.push_back(static_cast<float>(300 + 150 * std::cos(a)));
+    y.push_back(static_cast<float>(200 + 150 * std::sin(a)));
+  }
+  vx::ps_zpolyz(x, y, static_cast<int>(x.size()));
+  vx::ps_zflshz();
+  vx::ps_zwrapz();
+  EXPECT_EQ(vxtest::read_file(path("out.ps")).find("limitcheck"), std::string::npos);
+  const vxtest::GreyPage page = vxtest::render_page(path("out.ps"), dir_);
+  expect_clean_render(page);
+  // Points inside the disc in every quarter, the first vertices' among them.
+  for (const auto& [X, Y] : std::vector<std::pair<double, double>>{{420, 210}, {300, 310}, {180, 190}, {300, 90}}) {
+    const auto p = page_point(X, Y);
+    EXPECT_LT(page.darkest_near(p.first, p.second, 0), 100) << X << "," << Y;
+  }
 }
 
 TEST_F(PsRender, OneFileDocumentOfTwoPagesAtLevel2) {
