@@ -7,6 +7,7 @@
 
 #include "core/registry.h"
 #include "laserjet/device.h"
+#include "pdf/device.h"
 #include "postscript/device.h"
 
 namespace vx {
@@ -20,6 +21,7 @@ namespace vx {
 inline constexpr Backend kBackends[] = {
     {"postscript", postscript_device, true, {.host_settings = true}},
     {"laserjet", laserjet_device},
+    {"pdf", pdf_device, true, {.host_settings = true}},
     {"sun_rasterfile", nullptr},
     {"X10_screendump", nullptr, false},
     {"X11_screendump", nullptr, false},
