@@ -74,7 +74,8 @@ void paint(PdfState& s, float xa, float ya, float xb, float yb, int columns, int
       (static_cast<std::size_t>(columns) * static_cast<std::size_t>(samples.bits) + 7) / 8;
   Deflater deflated;
   std::string row;
-  // An image's first row is its top one: the rows go in from the last.
+  // An image's first row is the top of its box: the rows go in from the
+  // last.
   for (int j = rows - 1; j >= 0; --j) {
     row.assign(row_bytes, '\0');
     const std::size_t first = static_cast<std::size_t>(j) * static_cast<std::size_t>(columns);
@@ -111,11 +112,11 @@ void paint(PdfState& s, float xa, float ya, float xb, float yb, int columns, int
   std::string t = "q ";
   pdf_int(t, width);
   t += " 0 0 ";
-  pdf_int(t, -height);
+  pdf_int(t, height);
   t += ' ';
   pdf_int(t, lo.x);
   t += ' ';
-  pdf_int(t, static_cast<long long>(lo.y) + height);
+  pdf_int(t, lo.y);
   t += " cm /Im";
   pdf_int(t, n);
   t += " Do Q\n";
