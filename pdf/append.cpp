@@ -260,9 +260,9 @@ std::string read_old_document(std::string_view s, OldDocument& old) {
   Scanner end(s, mark + 9);
   long long xref = 0;
   if (!end.number(xref)) return std::string(kCutOff);
-  end.skip_space();
-  const std::size_t eof = s.find("%%EOF", end.at());
-  if (eof == std::string_view::npos) return std::string(kCutOff);
+  std::size_t eof = end.at();
+  while (eof < s.size() && is_space(s[eof])) ++eof;
+  if (s.substr(eof, 5) != "%%EOF") return std::string(kCutOff);
   for (std::size_t i = eof + 5; i < s.size(); ++i) {
     if (!is_space(s[i])) return std::string(kCutOff);
   }

@@ -125,7 +125,8 @@ struct Method {
   const char* generated;  // the success message's start
 };
 const Method kMethods[] = {{"postscript", "Generated postscript file"},
-                           {"laserjet", "Generated output file"}};
+                           {"laserjet", "Generated output file"},
+                           {"pdf", "Generated PDF file"}};
 
 // ---- write errors ----
 
