@@ -132,8 +132,8 @@ void report(const std::string& path, const char* what) {
 
 constexpr const char* demo_usage =
     "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
-    "                              results (terminal stream, deferred file, PostScript, LaserJet\n"
-    "                              and pictures) into OUTDIR, by default out\n";
+    "                              results (terminal stream, deferred file, PostScript, LaserJet,\n"
+    "                              PDF and pictures) into OUTDIR, by default out\n";
 
 }  // namespace
 
@@ -149,17 +149,21 @@ int cmd_demo(const Args& args) {
   const std::string dgf = out + "/plot.dgf";
   const std::string ps = out + "/plot.ps";
   const std::string lj = out + "/plot.lj";
+  const std::string pdf = out + "/plot.pdf";
   // Printgraphs by each method into its file, with the driver's own
   // settings for the rest.
-  PrintgraphChoice to_ps, to_lj;
+  PrintgraphChoice to_ps, to_lj, to_pdf;
   to_ps.method = "postscript";
   to_ps.file = ps;
   to_lj.method = "laserjet";
   to_lj.file = lj;
-  std::string ps_options, lj_options;
+  to_pdf.method = "pdf";
+  to_pdf.file = pdf;
+  std::string ps_options, lj_options, pdf_options;
   try {
     ps_options = printgraph_options(to_ps);
     lj_options = printgraph_options(to_lj);
+    pdf_options = printgraph_options(to_pdf);
   } catch (const std::invalid_argument& e) {
     std::cerr << "vxhost: " << e.what() << "\n";
     return 2;
@@ -167,6 +171,7 @@ int cmd_demo(const Args& args) {
   ::unlink(dgf.c_str());
   ::unlink(ps.c_str());
   ::unlink(lj.c_str());
+  ::unlink(pdf.c_str());
   {
     DriverOptions options;
     options.terminal = TerminalKind::File;
@@ -183,6 +188,7 @@ int cmd_demo(const Args& args) {
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
     d.printgraph(ps_options);
     d.printgraph(lj_options);
+    d.printgraph(pdf_options);
     d.eject();
     d.wrap();
     d.close_requests();
@@ -201,6 +207,14 @@ int cmd_demo(const Args& args) {
   }
   report(lj, "LaserJet PCL file");
   if (cmd_preview({"pcl", lj, out + "/plot-lj.png"}) == 0) report(out + "/plot-lj.png", "picture of the LaserJet page");
+  report(pdf, "PDF document");
+  if (have_program("pdftoppm")) {
+    const std::string cmd = "pdftoppm -png -r 60 -singlefile " + shell_quote(pdf) + " " +
+                            shell_quote(out + "/plot-pdf") + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) report(out + "/plot-pdf.png", "poppler picture of the PDF");
+  } else {
+    std::cout << out << "/plot-pdf.png  skipped: poppler's pdftoppm is not installed\n";
+  }
   const std::string replay = out + "/replay.ps";
   ::unlink(replay.c_str());
   if (cmd_play({dgf, "--printgraph", "postscript", "--out", replay, "--terminal", out + "/replay.regis"}) == 0)
