@@ -37,7 +37,7 @@ void put_spot(std::string& t, RasterSpot p, const char* op) {
 }
 
 RasterSpot raster_of_user(const PdfState& s, float x, float y) {
-  return pdf_raster_of(s.doc.frame, wide_device_x(x), wide_device_y(y));
+  return RasterMap{.frame = s.doc.frame}(x, y);
 }
 
 // Four or five raster corners forming an axis-aligned rectangle (a fifth
@@ -58,11 +58,12 @@ void draw_path(PdfState& s, const PathView& path, bool fill) {
   pdf_begin_request(s);
   pdf_end_path(s);
   const int n = count_within(path.n, {path.x.size(), path.y.size()});
+  const RasterMap raster{.frame = s.doc.frame};
   if (n == 5 || (n == 4 && fill)) {
     std::vector<RasterSpot> corners;
     for (int i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      corners.push_back(raster_of_user(s, path.x[k], path.y[k]));
+      corners.push_back(raster(path.x[k], path.y[k]));
     }
     if (is_rectangle(corners)) {
       std::string t;
@@ -80,23 +81,18 @@ void draw_path(PdfState& s, const PathView& path, bool fill) {
     }
   }
   if (n <= 1) return;
-  std::string t;
-  RasterSpot last = raster_of_user(s, path.x[0], path.y[0]);
-  put_spot(t, last, " m\n");
+  StepWriter out(s.page);
+  RasterSpot last = raster(path.x[0], path.y[0]);
+  out.step(last, 'm');
   for (int i = 1; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const RasterSpot p = raster_of_user(s, path.x[k], path.y[k]);
+    const RasterSpot p = raster(path.x[k], path.y[k]);
     // A step to the same raster unit draws nothing the page can show.
     if (p == last) continue;
-    put_spot(t, p, " l\n");
+    out.step(p, 'l');
     last = p;
-    if (t.size() >= 4096) {
-      pdf_content(s.page, t);
-      t.clear();
-    }
   }
-  t += fill ? "f\n" : "S\n";
-  pdf_content(s.page, t);
+  out.text(fill ? "f\n" : "S\n");
 }
 
 // The font of the current parameters, named in the page's resources, and

@@ -1,5 +1,6 @@
 #include "pdf/page.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -13,10 +14,6 @@
 namespace vx {
 
 namespace {
-
-// Content is compressed in pieces of this size, so that a page of any
-// length holds only its compressed bytes.
-constexpr std::size_t kCompressAt = 1 << 16;
 
 void put_box(std::string& out, const std::array<double, 4>& b) {
   pdf_real(out, b[0]);
@@ -48,7 +45,6 @@ std::array<double, 2> figure_size(const PageFrame& f) {
 void begin_page(PdfState& s) {
   PdfPage& page = s.page;
   const PageFrame& frame = s.doc.frame;
-  page.body.clear();
   page.deflated.restart();
   page.fonts = {};
   page.images.clear();
@@ -127,10 +123,27 @@ void write_state(PdfState& s) {
 
 }  // namespace
 
-RasterSpot pdf_raster_of(const PageFrame& f, float xd, float yd) {
-  const double x = (static_cast<double>(xd) - f.dev_xmin) / f.dev_width * f.fig_width;
-  const double y = (static_cast<double>(yd) - f.dev_ymin) / f.dev_height * f.fig_height;
-  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
+char* StepWriter::put(char* at, long v) {
+  if (v >= 0 && v < 10000) {
+    // The usual raster coordinate: up to four digits, written directly.
+    if (v >= 1000) *at++ = static_cast<char>('0' + v / 1000);
+    if (v >= 100) *at++ = static_cast<char>('0' + v / 100 % 10);
+    if (v >= 10) *at++ = static_cast<char>('0' + v / 10 % 10);
+    *at++ = static_cast<char>('0' + v % 10);
+    return at;
+  }
+  return std::to_chars(at, at + 21, v).ptr;
+}
+
+void StepWriter::text(std::string_view t) {
+  flush();
+  pdf_content(page_, t);
+}
+
+void StepWriter::flush() {
+  if (used_ == 0) return;
+  pdf_content(page_, std::string_view(buffer_, used_));
+  used_ = 0;
 }
 
 void pdf_begin_request(PdfState& s) {
@@ -139,13 +152,7 @@ void pdf_begin_request(PdfState& s) {
 }
 
 void pdf_content(PdfPage& page, std::string_view bytes) {
-  guard_memory([&] {
-    page.body.append(bytes);
-    if (page.body.size() >= kCompressAt) {
-      page.deflated.add(page.body);
-      page.body.clear();
-    }
-  });
+  guard_memory([&] { page.deflated.add(bytes); });
 }
 
 void pdf_end_path(PdfState& s) {
@@ -162,14 +169,9 @@ void pdf_end_page(PdfState& s) {
   if (!page.open) return;
   pdf_end_path(s);
   pdf_content(page, page.clip_known ? "Q Q\n" : "Q\n");
-  guard_memory([&] {
-    page.deflated.add(page.body);
-    page.body.clear();
-    page.deflated.finish();
-  });
+  const std::string stream = guard_memory([&] { return page.deflated.finish(); });
   const int contents = pdf_new_object(doc);
-  pdf_stream_object(doc, contents, {}, page.deflated.out());
-  page.deflated.restart();
+  pdf_stream_object(doc, contents, {}, stream);
   std::string d = "<< /Type /Page /Parent ";
   pdf_int(d, doc.pages);
   d += " 0 R /MediaBox [";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/compress.h"
 #include "pdf/fonts.h"
-#include "pdf/syntax.h"
 #include "printer/output_file.h"
 #include "printer/page_frame.h"
 
@@ -31,9 +31,8 @@ struct WrittenState {
 // The page being drawn.
 struct PdfPage {
   bool open = false;
-  // Content not yet compressed, and what has been compressed so far.
-  std::string body;
-  Deflater deflated;
+  // The content, compressed as it is written.
+  ContentCompressor deflated;
   // Standard fonts and image objects the content names.
   std::array<bool, kStandardFonts> fonts{};
   std::vector<int> images;

@@ -79,7 +79,7 @@ void Deflater::run(std::string_view bytes, bool last) {
   if (!z_) {
     auto made = std::make_unique<Stream>();
     // Level 6 finds the repeats of path operators well at a moderate cost.
-    if (deflateInit(&made->z, 6) != Z_OK) throw std::bad_alloc();
+    if (deflateInit(&made->z, 1) != Z_OK) throw std::bad_alloc();
     z_.reset(made.release());
   }
   z_stream& z = z_->z;
