@@ -37,6 +37,8 @@ SQUARE = r(*XS) + r(*YS)
 OPTS_PS = "-1 -1 0 -1 -1 0 0 0 postscript '' out.ps '' letter"
 OPTS_LJ = "1 -1 0 150 1 0 8500 11000 laserjet '' out.lj '' A4"
 OPTS_TPL = "0 1 0 -1 -1 0 0 0 postscript '' '' plotXXXXXX ''"
+OPTS_PDF = "1 -1 0 -1 -1 0 0 0 pdf '' out.pdf '' ''"
+APPEND_ON = b"zp" + b"l" + b"a" + i(1)
 
 DRAW = (b"L" + i(4) + SQUARE + b"P" + i(4) + SQUARE + b"G" + i(4) + SQUARE
         + b"S" + i(2) + r(0.1, 0.2) + r(0.1, 0.9) + r(0.9, 0.8) + r(0.9, 0.1)
@@ -63,6 +65,9 @@ PROTOCOL = {
     "printgraph_lj": (2, INIT + DRAW + IMAGE + b"s" + s(OPTS_LJ)),
     "printgraph_onefile": (6, INIT + DRAW + b"s" + s(OPTS_LJ) + b"E" + DRAW + b"s" + s(OPTS_LJ)),
     "printgraph_template": (8, INIT + DRAW + b"s" + s(OPTS_TPL)),
+    "printgraph_pdf": (0, INIT + DRAW + IMAGE + DIFF + DRAW + b"s" + s(OPTS_PDF)),
+    "printgraph_pdf_append": (0, INIT + APPEND_ON + DRAW + b"s" + s(OPTS_PDF) + b"E" + DRAW
+                              + b"s" + s(OPTS_PDF)),
     "defer": (0, INIT + b"C" + i(0) + s("plot.def") + DRAW + DIFF + b"E" + DRAW + b"X"),
     "defer_asking": (0, INIT + b"C" + i(1) + s("ask.def") + DRAW + b"E" + b"X"),
     "image_colour": (0, INIT + IMAGE + b"c" + i(2) + i(1, 2) + i(3, 4) + i(5, 6) + i(7, 8)),
@@ -80,6 +85,7 @@ PROTOCOL = {
 # after the first, least significant first), about halfway through.
 FAIL_BIT = 16
 FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "defer": 40,
+           "printgraph_pdf": 40,
            "brush_spin": 40, "menu": 8, "image_colour": 15}
 
 PARSERS = {
