@@ -26,6 +26,9 @@ struct Scene {
   // Pixels the PostScript page must light at least: a scene that draws
   // nothing would compare equal to anything.
   long min_lit = 40;
+  // Rendered at this resolution: dash patterns need one at which their gaps
+  // are wider than the comparison's reach.
+  int dpi = 72;
 };
 
 void set(Driver& d, Pairs pairs) { ASSERT_EQ(d.set_params(pairs), 'D'); }
@@ -51,7 +54,8 @@ const Scene kScenes[] = {
        EXPECT_EQ(d.lines(Reals{0.55f, 0.95f, 0.75f}, Reals{0.1f, 0.1f, 0.35f}).reply, 'L');
        // A line leaving the plot region is clipped to it.
        EXPECT_EQ(d.lines(Reals{-0.5f, 1.5f}, Reals{0.95f, 0.95f}).reply, 'L');
-     }},
+     },
+     {}, 40, 200},
     {"polygons_and_rectangles",
      [](Driver& d) {
        EXPECT_EQ(d.polygon(Reals{0.1f, 0.4f, 0.25f}, Reals{0.1f, 0.1f, 0.5f}).reply, 'G');
@@ -167,12 +171,13 @@ TEST_P(PdfDrawing, LightsWhatThePostScriptPageLights) {
 
   std::string log;
   EXPECT_TRUE(vxtest::qpdf_check(dir + "/page.pdf", log)) << log;
-  const vxtest::LitPage ps = vxtest::render(Renderer::GhostscriptPs, dir + "/page.ps", dir);
+  const vxtest::LitPage ps =
+      vxtest::render(Renderer::GhostscriptPs, dir + "/page.ps", dir, 1, scene.dpi);
   ASSERT_TRUE(ps.ok) << ps.log;
   EXPECT_GE(ps.count(), scene.min_lit);
   for (const Renderer r : {Renderer::GhostscriptPdf, Renderer::Poppler}) {
     SCOPED_TRACE(vxtest::renderer_name(r));
-    const vxtest::LitPage pdf = vxtest::render(r, dir + "/page.pdf", dir);
+    const vxtest::LitPage pdf = vxtest::render(r, dir + "/page.pdf", dir, 1, scene.dpi);
     ASSERT_TRUE(pdf.ok) << pdf.log;
     const vxtest::PageDifference diff = vxtest::compare_lit(ps, pdf);
     EXPECT_TRUE(diff.same()) << diff.only_a << " of " << diff.lit_a

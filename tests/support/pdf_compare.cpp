@@ -1,5 +1,6 @@
 #include "support/pdf_compare.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,13 +119,25 @@ PageDifference compare_lit(const LitPage& a, const LitPage& b, int radius) {
     }
     return false;
   };
-  const auto lone = [](const LitPage& p, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx != 0 || dy != 0) && p.at(x + dx, y + dy)) return false;
+  // The lit patch around (x, y), followed through touching pixels until it
+  // proves larger than a sliver.
+  const auto sliver = [](const LitPage& p, int x, int y) {
+    std::vector<std::pair<int, int>> patch{{x, y}};
+    int x0 = x, x1 = x, y0 = y, y1 = y;
+    for (std::size_t i = 0; i < patch.size(); ++i) {
+      const auto [px, py] = patch[i];
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = px + dx, ny = py + dy;
+          if (!p.at(nx, ny)) continue;
+          if (std::find(patch.begin(), patch.end(), std::pair{nx, ny}) != patch.end()) continue;
+          patch.emplace_back(nx, ny);
+          x0 = std::min(x0, nx), x1 = std::max(x1, nx), y0 = std::min(y0, ny), y1 = std::max(y1, ny);
+          if (patch.size() > static_cast<std::size_t>(kSliverPixels)) return false;
+        }
       }
     }
-    return true;
+    return x0 == x1 || y0 == y1;
   };
   const auto one_way = [&](const LitPage& from, const LitPage& to, long& lit, long& unmatched,
                            const char* name) {
@@ -132,7 +145,7 @@ PageDifference compare_lit(const LitPage& a, const LitPage& b, int radius) {
       for (int x = 0; x < from.width; ++x) {
         if (!from.at(x, y)) continue;
         ++lit;
-        if (near(to, x, y) || lone(from, x, y)) continue;
+        if (near(to, x, y) || sliver(from, x, y)) continue;
         if (unmatched++ == 0) {
           d.example += std::string(name) + " lit alone at (" + std::to_string(x) + ", " +
                        std::to_string(y) + ") from the top left; ";

@@ -39,10 +39,10 @@ LitPage render(Renderer r, const std::string& document, const std::string& work_
 
 // Lit pixels of one page with no lit pixel of the other within radius
 // (Chebyshev distance), each way; an example of each for the message.  A
-// lone lit pixel (none of its eight neighbours lit) is not held against
-// the other page: it is a sliver smaller than a pixel (the last bit of a
-// dash, an edge along a clip), which renderers light or leave by their own
-// pixel rules.
+// sliver is not held against the other page: a patch of at most
+// kSliverPixels lit pixels, one pixel across (the last bit of a dash, an
+// edge along a clip), thinner than a pixel on the page, which renderers
+// light or leave by their own pixel rules.
 struct PageDifference {
   long lit_a = 0, lit_b = 0;
   long only_a = 0, only_b = 0;
@@ -50,6 +50,7 @@ struct PageDifference {
   bool same() const { return only_a == 0 && only_b == 0; }
 };
 PageDifference compare_lit(const LitPage& a, const LitPage& b, int radius = 2);
+inline constexpr int kSliverPixels = 6;
 
 // qpdf --check of a file: true when it passes; what it said in log.
 bool qpdf_check(const std::string& path, std::string& log);
