@@ -36,14 +36,36 @@ ContentCompressor& ContentCompressor::operator=(ContentCompressor&& other) noexc
   return *this;
 }
 
+namespace {
+
+// One deflate state, made once for all the pieces a thread deflates (its
+// window and tables are a quarter of a megabyte).
+class PieceDeflater {
+ public:
+  PieceDeflater() {
+    // Raw deflate: the header and checksum are the whole stream's.
+    if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::bad_alloc();
+    }
+  }
+  ~PieceDeflater() { deflateEnd(&z_); }
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
+  z_stream& fresh() {
+    deflateReset(&z_);
+    return z_;
+  }
+
+ private:
+  z_stream z_{};
+};
+
+}  // namespace
+
 void ContentCompressor::deflate_piece(Job& job) {
-  z_stream z{};
-  // Raw deflate: the header and checksum are the whole stream's.
-  if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-  struct End {
-    z_stream& z;
-    ~End() { deflateEnd(&z); }
-  } end{z};
+  thread_local std::unique_ptr<PieceDeflater> mine;
+  if (!mine) mine = std::make_unique<PieceDeflater>();
+  z_stream& z = mine->fresh();
   if (job.before) {
     const std::string& b = *job.before;
     const std::size_t take = std::min(b.size(), kWindow);
@@ -126,8 +148,9 @@ void ContentCompressor::submit(bool last) {
   piece_ = std::string();
   Job* raw = job.get();
   jobs_.push_back(std::move(job));
-  // The only piece of a short page, and the end of a long one when no
-  // worker could be started, are deflated here.
+  // The only piece of a short page is deflated here: it is not worth
+  // starting threads for.  So is every piece when no worker could be
+  // started.
   if (last && jobs_.size() == 1) {
     deflate_piece(*raw);
     raw->done = true;
