@@ -244,7 +244,10 @@ bool pdf_open_document(PdfState& s) {
   doc.appending = false;
   doc.first_new = 1;
   if (s.append) {
-    if (!open_old_document(doc)) return false;
+    if (!open_old_document(doc)) {
+      s.append = false;
+      return false;
+    }
   } else {
     std::string name = doc.file_name;
     const NameSource another = generated ? NameSource(generated_name) : NameSource();
@@ -335,6 +338,9 @@ void pdf_finish_document(PdfState& s) {
 
 void pdf_abandon_document(PdfState& s) {
   PdfDocument& doc = s.doc;
+  // The page left half drawn goes, and its pieces with it.
+  s.page.deflated.restart();
+  s.page.open = false;
   if (!doc.out.is_open()) return;
   // An old file has had nothing written to it yet: it stays as it was.
   const bool kept = doc.appending;

@@ -376,3 +376,72 @@ TEST(PdfAppend, AnAppendKilledAtAnyWriteLeavesTheOldOrTheWholeNewDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Brushes sent until memory is gone, with shrinking sizes: each one is
+// recorded or aborted, and the stream stays in step.
+void fill_memory(Driver& d) {
+  for (int k = 2048; k >= 16; k /= 2) {
+    for (int tries = 0; tries < 64; ++tries) {
+      const char reply = vxtest::brush_square(d, k);
+      ASSERT_TRUE(reply == 'b' || reply == 'A') << "k " << k << " reply " << reply;
+      ASSERT_EQ(d.sync(), 'W');
+      if (reply == 'A') break;
+    }
+  }
+}
+
+// An append that memory runs out in is abandoned before a byte of it
+// reaches the old file, which stays as it was; with memory back the next
+// append builds on it.  (Where memory runs out depends on the allocator:
+// reading the old file or drawing the page.)
+TEST(PdfAppend, AnAppendAbandonedForWantOfMemoryLeavesTheOldDocument) {
+  if (vxtest::built_with_sanitizer()) GTEST_SKIP() << "address-space limits need a plain build";
+  if (!have_qpdf()) GTEST_SKIP() << "qpdf is not installed";
+  const std::string dir = vxtest::scratch_dir();
+  vxhost::DriverOptions o = vxtest::driver_options();
+  o.working_dir = dir;
+  o.address_space_limit = 192L << 20;
+  o.env_set = {"BATCH=1"};
+  Driver d(o);
+  const float no_pause[4] = {0, 1, 24, -470};
+  d.init_with(no_pause);
+  std::string error;
+  ASSERT_TRUE(vxhost::send_postscript_settings(d, vxtest::test_settings(), error)) << error;
+  ASSERT_EQ(vxtest::set_append(d, true), 'z');
+  std::vector<float> x, y;
+  for (int i = 0; i < 20000; ++i) {
+    x.push_back(static_cast<float>(i) / 20000.0f);
+    y.push_back(static_cast<float>((i * 7919) % 1000) / 1000.0f);
+  }
+  ASSERT_EQ(d.lines(x, y).reply, 'L');
+  ASSERT_EQ(d.printgraph(kToPlot), 's');
+  const std::string old = read_file(dir + "/plot.pdf");
+  ASSERT_EQ(vxtest::pdf_page_count(dir + "/plot.pdf"), 1);
+
+  fill_memory(d);
+  const char reply = d.printgraph(kToPlot);
+  ASSERT_TRUE(reply == 's' || reply == 'A') << reply;
+  EXPECT_EQ(d.sync(), 'W');
+  int pages = 2;
+  if (reply == 'A') {
+    // Abandoned while the old file was read, or once it was open (then
+    // said so): either way nothing reached it.
+    EXPECT_EQ(read_file(dir + "/plot.pdf"), old);
+    pages = 1;
+  }
+  EXPECT_EQ(vxtest::entries(dir), std::set<std::string>{"plot.pdf"});
+
+  ASSERT_EQ(d.eject(), 'E');  // the memory is back
+  ASSERT_EQ(d.lines(x, y).reply, 'L');
+  ASSERT_EQ(d.printgraph(kToPlot), 's');
+  ASSERT_EQ(d.sync(), 'W');
+  EXPECT_TRUE(read_file(dir + "/plot.pdf").starts_with(old));
+  std::string log;
+  EXPECT_TRUE(vxtest::qpdf_check(dir + "/plot.pdf", log)) << log;
+  EXPECT_EQ(vxtest::pdf_page_count(dir + "/plot.pdf"), pages + 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace

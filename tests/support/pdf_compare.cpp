@@ -163,14 +163,24 @@ PageDifference compare_lit(const LitPage& a, const LitPage& b, int radius) {
   return d;
 }
 
+// What a command says on its standard output and error, read through a
+// pipe (so that nothing is left beside the file it looked at); its status.
+int said_by(const std::string& command, std::string& output) {
+  output.clear();
+  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return -1;
+  char buf[4096];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, got);
+  return ::pclose(p);
+}
+
 bool qpdf_check(const std::string& path, std::string& log) {
-  const int status = run("qpdf --check " + quoted(path), log, path + ".qpdf.log");
-  return status == 0;
+  return said_by("qpdf --check " + quoted(path), log) == 0;
 }
 
 int pdf_page_count(const std::string& path) {
   std::string out;
-  if (run("qpdf --show-npages " + quoted(path), out, path + ".npages.log") != 0) return -1;
+  if (said_by("qpdf --show-npages " + quoted(path), out) != 0) return -1;
   return std::atoi(out.c_str());
 }
 
