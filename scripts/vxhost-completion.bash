@@ -18,7 +18,7 @@ _vxhost() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
     --printgraph)
-      COMPREPLY=($(compgen -W "postscript laserjet svg" -- "$cur"))
+      COMPREPLY=($(compgen -W "postscript laserjet pdf svg" -- "$cur"))
       return ;;
     --dpi)
       COMPREPLY=($(compgen -W "75 100 150 300" -- "$cur"))

@@ -7,6 +7,7 @@
 
 #include "core/registry.h"
 #include "laserjet/device.h"
+#include "pdf/device.h"
 #include "postscript/device.h"
 #include "svg/device.h"
 
@@ -21,6 +22,7 @@ namespace vx {
 inline constexpr Backend kBackends[] = {
     {"postscript", postscript_device, true, {.host_settings = true}},
     {"laserjet", laserjet_device},
+    {"pdf", pdf_device, true, {.host_settings = true}},
     {"svg", svg_device, true, {.host_settings = true}},
     {"sun_rasterfile", nullptr},
     {"X10_screendump", nullptr, false},

@@ -1,7 +1,7 @@
 // Whole-process measurements of vxregis through the host client library:
 // request round trips against a bare echo, terminal drawing against bare
 // writes of the same bytes, display-list memory, redraw, printgraph to
-// PostScript and LaserJet beside gnuplot on the same data, and the deferred
+// PostScript, PDF and LaserJet beside gnuplot on the same data, and the deferred
 // graphics file.  Every figure is the median of several runs; the result is
 // printed as rows of one Markdown table on standard output, progress on
 // standard error.
@@ -679,6 +679,34 @@ void bench_postscript() {
   }
 }
 
+// The PDF printgraph of the same page: its "s" request alone against the
+// PostScript one measured in the same run and against gnuplot's pdfcairo
+// terminal alone, and its file against the PostScript file.
+void bench_pdf() {
+  const std::string dir = scratch_dir("pdf");
+  for (long n : sizes()) {
+    progress("printgraph pdf " + std::to_string(n));
+    const std::vector<std::string> env = {"VX_PRINT_ORIENTATION=landscape"};
+    const PrintFigure ours = driver_print(dir, env, "0 0 0 -1 0 0 0 0 pdf '' " + dir + "/vx.pdf '' ''",
+                                          "vx.pdf", n, postscript_setup);
+    const PrintFigure ps = driver_print(dir, env, "0 0 0 -1 0 0 0 0 postscript '' " + dir + "/vx.ps '' ''",
+                                        "vx.ps", n, postscript_setup);
+    const GnuplotFigure gp = gnuplot_figure(dir, "pdfcairo", user_polyline(n), user_polyline(2));
+    const bool aimed = n == 1000000;
+    const double tq = ours.request_a_point / ps.request_a_point;
+    row("5p. printgraph PDF: \"s\" alone (ns/point) vs PostScript \"s\" alone", pow10_label(n),
+        fmt("%.1f", ours.request_a_point * 1e9), fmt("%.1f", ps.request_a_point * 1e9), fmt("%.2f", tq),
+        aimed ? "≤ 1.2" : "—", aimed ? verdict(tq <= 1.2) : "—");
+    request_row("5p. printgraph PDF: \"s\" alone (ns/point) vs gnuplot pdfcairo less its unknown terminal",
+                n, ours, gp);
+    const double bq = static_cast<double>(ours.bytes) / static_cast<double>(ps.bytes);
+    row("5p. printgraph PDF: file KB vs the PostScript file of the same page" +
+            (gp.bytes > 0 ? " (gnuplot pdfcairo " + fmt("%.0f", gp.bytes / 1024.0) + " KB)" : std::string()),
+        pow10_label(n), fmt("%.0f", ours.bytes / 1024.0), fmt("%.0f", ps.bytes / 1024.0), fmt("%.2f", bq),
+        aimed ? "≤ 0.5" : "—", aimed ? verdict(bq <= 0.5) : "—");
+  }
+}
+
 // The SVG page of the same polyline: the "s" request alone against
 // PostScript's, measured in the same run, and against gnuplot's svg
 // terminal alone; and the two files' sizes.
@@ -940,7 +968,7 @@ int main(int argc, char** argv) {
       cfg.cpu = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: vxbench [--runs R] [--quick] [--gnuplot PATH] [--scratch DIR] [--driver PATH]\n"
-                   "               [--only roundtrip|terminal|dlist|redraw|postscript|svg|laserjet|deferred] [--sink null|pipe]\n"
+                   "               [--only roundtrip|terminal|dlist|redraw|postscript|pdf|svg|laserjet|deferred] [--sink null|pipe]\n"
                    "               [--cpu N]\n");
       return 2;
     }
@@ -951,7 +979,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, void (*)()> cases[] = {
         {"roundtrip", bench_round_trip}, {"terminal", bench_terminal},
         {"dlist", bench_display_list},   {"redraw", bench_redraw},
-        {"postscript", bench_postscript}, {"svg", bench_svg}, {"laserjet", bench_laserjet},
+        {"postscript", bench_postscript}, {"pdf", bench_pdf}, {"svg", bench_svg}, {"laserjet", bench_laserjet},
         {"deferred", bench_deferred}};
     for (const auto& [word, run] : cases)
       if (cfg.only.empty() || cfg.only == word) run();

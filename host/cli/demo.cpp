@@ -133,7 +133,7 @@ void report(const std::string& path, const char* what) {
 constexpr const char* demo_usage =
     "usage: vxhost demo [OUTDIR]   draw the built-in sample through the driver and write its\n"
     "                              results (terminal stream, deferred file, PostScript, LaserJet,\n"
-    "                              SVG and pictures) into OUTDIR, by default out\n";
+    "                              PDF, SVG and pictures) into OUTDIR, by default out\n";
 
 }  // namespace
 
@@ -149,20 +149,24 @@ int cmd_demo(const Args& args) {
   const std::string dgf = out + "/plot.dgf";
   const std::string ps = out + "/plot.ps";
   const std::string lj = out + "/plot.lj";
+  const std::string pdf = out + "/plot.pdf";
   const std::string svg = out + "/plot.svg";
   // Printgraphs by each method into its file, with the driver's own
   // settings for the rest.
-  PrintgraphChoice to_ps, to_lj, to_svg;
+  PrintgraphChoice to_ps, to_lj, to_pdf, to_svg;
   to_ps.method = "postscript";
   to_ps.file = ps;
   to_lj.method = "laserjet";
   to_lj.file = lj;
+  to_pdf.method = "pdf";
+  to_pdf.file = pdf;
   to_svg.method = "svg";
   to_svg.file = svg;
-  std::string ps_options, lj_options, svg_options;
+  std::string ps_options, lj_options, pdf_options, svg_options;
   try {
     ps_options = printgraph_options(to_ps);
     lj_options = printgraph_options(to_lj);
+    pdf_options = printgraph_options(to_pdf);
     svg_options = printgraph_options(to_svg);
   } catch (const std::invalid_argument& e) {
     std::cerr << "vxhost: " << e.what() << "\n";
@@ -171,6 +175,7 @@ int cmd_demo(const Args& args) {
   ::unlink(dgf.c_str());
   ::unlink(ps.c_str());
   ::unlink(lj.c_str());
+  ::unlink(pdf.c_str());
   ::unlink(svg.c_str());
   {
     DriverOptions options;
@@ -188,6 +193,7 @@ int cmd_demo(const Args& args) {
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
     d.printgraph(ps_options);
     d.printgraph(lj_options);
+    d.printgraph(pdf_options);
     d.printgraph(svg_options);
     d.eject();
     d.wrap();
@@ -207,6 +213,14 @@ int cmd_demo(const Args& args) {
   }
   report(lj, "LaserJet PCL file");
   if (cmd_preview({"pcl", lj, out + "/plot-lj.png"}) == 0) report(out + "/plot-lj.png", "picture of the LaserJet page");
+  report(pdf, "PDF document");
+  if (have_program("pdftoppm")) {
+    const std::string cmd = "pdftoppm -png -r 60 -singlefile " + shell_quote(pdf) + " " +
+                            shell_quote(out + "/plot-pdf") + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) report(out + "/plot-pdf.png", "poppler picture of the PDF");
+  } else {
+    std::cout << out << "/plot-pdf.png  skipped: poppler's pdftoppm is not installed\n";
+  }
   report(svg, "SVG page");
   if (have_program("rsvg-convert")) {
     const std::string cmd = "rsvg-convert -d 60 -p 60 -b white -o " + shell_quote(out + "/plot-svg.png") + " " +

@@ -60,7 +60,7 @@ installed_checks() {
   local completion=$prefix/share/bash-completion/completions/vxhost
   [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" p); COMP_CWORD=1; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion" "$bin/vxhost")" = \
     "play preview" ] || fail "completion of subcommands"
-  [ "$(bash -c 'source "$1"; COMP_WORDS=(vxhost play --printgraph ""); COMP_CWORD=3; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion")" = "postscript laserjet svg" ] ||
+  [ "$(bash -c 'source "$1"; COMP_WORDS=(vxhost play --printgraph ""); COMP_CWORD=3; _vxhost; echo "${COMPREPLY[*]}"' _ "$completion")" = "postscript laserjet pdf svg" ] ||
     fail "completion of an option's values"
 }
 

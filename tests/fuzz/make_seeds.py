@@ -38,6 +38,8 @@ SQUARE = r(*XS) + r(*YS)
 OPTS_PS = "-1 -1 0 -1 -1 0 0 0 postscript '' out.ps '' letter"
 OPTS_LJ = "1 -1 0 150 1 0 8500 11000 laserjet '' out.lj '' A4"
 OPTS_TPL = "0 1 0 -1 -1 0 0 0 postscript '' '' plotXXXXXX ''"
+OPTS_PDF = "1 -1 0 -1 -1 0 0 0 pdf '' out.pdf '' ''"
+APPEND_ON = b"zp" + b"l" + b"a" + i(1)
 OPTS_SVG = "-1 -1 0 -1 -1 0 0 0 '' '' out.svg '' ''"
 # The page region a page-drawing printgraph needs ("z" "p" "r").
 REGION = b"zpr" + r(18, 18, 594, 774)
@@ -67,6 +69,9 @@ PROTOCOL = {
     "printgraph_lj": (2, INIT + DRAW + IMAGE + b"s" + s(OPTS_LJ)),
     "printgraph_onefile": (6, INIT + DRAW + b"s" + s(OPTS_LJ) + b"E" + DRAW + b"s" + s(OPTS_LJ)),
     "printgraph_template": (8, INIT + DRAW + b"s" + s(OPTS_TPL)),
+    "printgraph_pdf": (0, INIT + DRAW + IMAGE + DIFF + DRAW + b"s" + s(OPTS_PDF)),
+    "printgraph_pdf_append": (0, INIT + APPEND_ON + DRAW + b"s" + s(OPTS_PDF) + b"E" + DRAW
+                              + b"s" + s(OPTS_PDF)),
     "printgraph_svg": (64, INIT + REGION + DIFF + DRAW + IMAGE + b"s" + s(OPTS_SVG) + b"s" + s(OPTS_SVG)),
     "defer": (0, INIT + b"C" + i(0) + s("plot.def") + DRAW + DIFF + b"E" + DRAW + b"X"),
     "defer_asking": (0, INIT + b"C" + i(1) + s("ask.def") + DRAW + b"E" + b"X"),
@@ -84,8 +89,8 @@ PROTOCOL = {
 # Seeds served again with one allocation failing, by its number (two bytes
 # after the first, least significant first), about halfway through.
 FAIL_BIT = 16
-FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "printgraph_svg": 40, "defer": 40,
-           "brush_spin": 40, "menu": 8, "image_colour": 15}
+FAILING = {"draw": 16, "redraw": 30, "printgraph_ps": 30, "printgraph_lj": 50, "printgraph_svg": 40,
+           "printgraph_pdf": 40, "defer": 40, "brush_spin": 40, "menu": 8, "image_colour": 15}
 
 PARSERS = {
     "pparms": {

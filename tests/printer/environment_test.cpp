@@ -21,7 +21,7 @@ const std::string kOnefileMessage =
     "\"yes\" or \"no\".\n";
 const std::string kMethodMessage =
     "Environment variable VX_PRINTGRAPH_METHOD is set to \"%s\".  It should be set to "
-    "\"postscript\", \"laserjet\", \"svg\" or \"sun_rasterfile\".\n";
+    "\"postscript\", \"laserjet\", \"pdf\", \"svg\" or \"sun_rasterfile\".\n";
 
 std::string with_value(const std::string& format, const char* value) {
   const auto at = format.find("%s");

@@ -33,6 +33,7 @@
 #include "host/formats/deferred_reader.h"
 #include "support/closing_fs.h"
 #include "support/driver_fixture.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -46,42 +47,7 @@ using vxhost::Driver;
 const float kX[2] = {0.1f, 0.9f};
 const float kY[2] = {0.2f, 0.8f};
 
-// A small tmpfs mounted for the test (root only), unmounted at the end.
-class SmallDisk {
- public:
-  explicit SmallDisk(const char* size) : dir_(vxtest::scratch_dir()) {
-    const std::string options = std::string("size=") + size + ",mode=0777";
-    mounted_ = ::geteuid() == 0 && ::mount("vxtest", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& dir() const { return dir_; }
-  // Fill what is left with one file.
-  void fill() const {
-    const int fd = ::open((dir_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string block(4096, 'f');
-    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-    }
-    const char one = 'f';
-    while (fd >= 0 && ::write(fd, &one, 1) > 0) {
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  // Fill it, then give back room bytes.
-  void fill_leaving(std::uintmax_t room) const {
-    fill();
-    const std::string filler = dir_ + "/filler";
-    fs::resize_file(filler, fs::file_size(filler) - room);
-  }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
+using vxtest::SmallDisk;
 
 #define SKIP_WITHOUT_DISK(disk) \
   if (!(disk).mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs"
@@ -126,6 +92,7 @@ struct Method {
 };
 const Method kMethods[] = {{"postscript", "Generated postscript file"},
                            {"laserjet", "Generated output file"},
+                           {"pdf", "Generated PDF file"},
                            {"svg", "Generated svg file"}};
 
 // ---- write errors ----

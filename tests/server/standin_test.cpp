@@ -157,7 +157,7 @@ Outcome program_run(const std::string& dir, const std::string& command) {
 TEST_F(StandIn, EveryListOfMethodsNamesIt) {
   const Outcome listed = program_run(dir_, std::string(VXREGIS_STANDIN_PATH) + " --methods");
   EXPECT_EQ(listed.status, 0);
-  EXPECT_EQ(listed.out, "postscript\nlaserjet\nsvg\nstandin\n");
+  EXPECT_EQ(listed.out, "postscript\nlaserjet\npdf\nsvg\nstandin\n");
 
   {
     Driver d(options("bogus"));
@@ -165,7 +165,7 @@ TEST_F(StandIn, EveryListOfMethodsNamesIt) {
     ASSERT_EQ(d.printgraph("-1 -1 0 -1 -1 0 0 0 '' '' '' '' ''"), 's');
     EXPECT_EQ(vxtest::count_of(vxtest::messages_of(d),
                                "Environment variable VX_PRINTGRAPH_METHOD is set to \"bogus\".  It should be set to "
-                               "\"postscript\", \"laserjet\", \"svg\", \"sun_rasterfile\" or \"standin\".\n"),
+                               "\"postscript\", \"laserjet\", \"pdf\", \"svg\", \"sun_rasterfile\" or \"standin\".\n"),
               1u);
   }
   {
@@ -182,7 +182,7 @@ TEST_F(StandIn, EveryListOfMethodsNamesIt) {
   const std::string standin = std::string(" --driver ") + VXREGIS_STANDIN_PATH;
   const Outcome usage = program_run(dir_, play + standin);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("--printgraph METHOD  printgraph every frame (postscript, laserjet, svg or standin): before"),
+  EXPECT_NE(usage.err.find("--printgraph METHOD  printgraph every frame (postscript, laserjet, pdf, svg or standin): before"),
             std::string::npos)
       << usage.err;
 
@@ -196,7 +196,7 @@ TEST_F(StandIn, EveryListOfMethodsNamesIt) {
   const Outcome refused =
       program_run(dir_, play + " --driver " + VXREGIS_PATH + " --printgraph standin --terminal t.regis one.dgf");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "vxhost: the driver cannot printgraph \"standin\": it offers postscript, laserjet or svg\n");
+  EXPECT_EQ(refused.err, "vxhost: the driver cannot printgraph \"standin\": it offers postscript, laserjet, pdf or svg\n");
 }
 
 }  // namespace

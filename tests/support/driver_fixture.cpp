@@ -26,8 +26,12 @@ std::size_t count_of(const std::string& text, const std::string& needle) {
 }
 
 std::string messages_of(vxhost::Driver& d) {
-  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 end-of-messages '' '' '' ''"), 's');
-  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"end-of-messages\".\n"));
+  // A method name of its own each time: an earlier call's end is no end of
+  // this call's messages.
+  static int calls = 0;
+  const std::string method = "end-of-messages-" + std::to_string(++calls);
+  EXPECT_EQ(d.printgraph("-1 -1 0 75 -1 0 0 0 " + method + " '' '' '' ''"), 's');
+  EXPECT_TRUE(d.wait_terminal("Cannot use printgraph method \"" + method + "\".\n"));
   return d.terminal_output();
 }
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <utility>
 
 #if defined(VX_HAVE_PNG)
 #include <png.h>
@@ -12,9 +14,52 @@
 
 namespace vxtest {
 
+namespace {
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// What a command says on its standard output and error, read through a
+// pipe (so that nothing is left beside the files it looked at); its status.
+int said_by(const std::string& command, std::string& output) {
+  output.clear();
+  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return -1;
+  char buf[4096];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, got);
+  return ::pclose(p);
+}
+
+void threshold(LitPage& page, const std::vector<unsigned char>& grey, int lit_below) {
+  page.lit.resize(grey.size());
+  for (std::size_t i = 0; i < grey.size(); ++i) page.lit[i] = grey[i] < lit_below ? 1 : 0;
+}
+
+int pixels(double points, int dpi) { return static_cast<int>(points * dpi / 72.0 + 0.5); }
+
+// The picture a command made, or what the command said when it failed or
+// complained.
+LitPage rendered(const std::string& command, const std::string& what, LitPage (*read)(const std::string&, int),
+                 const std::string& picture, int lit_below) {
+  std::remove(picture.c_str());
+  std::string said;
+  const int status = said_by(command, said);
+  if (status != 0 || said.find("Error") != std::string::npos) {
+    LitPage failed;
+    failed.error = what + " failed: " + (said.empty() ? command : said);
+    return failed;
+  }
+  return read(picture, lit_below);
+}
+
+}  // namespace
+
 long LitPage::count() const {
   long n = 0;
-  for (const char c : lit) n += c != 0 ? 1 : 0;
+  for (const unsigned char v : lit) n += v != 0 ? 1 : 0;
   return n;
 }
 
@@ -53,8 +98,7 @@ LitPage lit_pixels_of_pgm(const std::string& path, int lit_below) {
     page.error = "short PGM: " + path;
     return page;
   }
-  page.lit.resize(grey.size());
-  for (std::size_t i = 0; i < grey.size(); ++i) page.lit[i] = grey[i] < lit_below ? 1 : 0;
+  threshold(page, grey, lit_below);
   return page;
 }
 
@@ -76,90 +120,128 @@ LitPage lit_pixels_of_png(const std::string& path, int lit_below) {
   }
   page.width = static_cast<int>(image.width);
   page.height = static_cast<int>(image.height);
-  page.lit.resize(grey.size());
-  for (std::size_t i = 0; i < grey.size(); ++i) page.lit[i] = grey[i] < lit_below ? 1 : 0;
+  threshold(page, grey, lit_below);
 #else
   page.error = "built without PNG support: cannot read " + path;
 #endif
   return page;
 }
 
-namespace {
-
-int pixels(double points, int dpi) { return static_cast<int>(points * dpi / 72.0 + 0.5); }
-
-LitPage failed(const std::string& what, const std::string& log) {
-  LitPage page;
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  page.error = what + " failed: " + text.str();
-  return page;
+const char* renderer_name(Renderer r) {
+  switch (r) {
+    case Renderer::GhostscriptPs: return "gs (PostScript)";
+    case Renderer::GhostscriptPdf: return "gs (PDF)";
+    case Renderer::Poppler: return "pdftoppm";
+  }
+  return "?";
 }
 
-}  // namespace
+bool have_renderer(Renderer r) { return have_tool(r == Renderer::Poppler ? "pdftoppm" : "gs"); }
 
-LitPage render_postscript(const std::string& doc, const std::string& work_dir, int dpi, double width_pt,
-                          double height_pt) {
-  const std::string pgm = work_dir + "/gs.pgm", log = work_dir + "/gs.log";
-  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) +
-                          " -g" + std::to_string(pixels(width_pt, dpi)) + "x" +
-                          std::to_string(pixels(height_pt, dpi)) + " -dFIXEDMEDIA -sOutputFile='" + pgm +
-                          "' '" + doc + "' >'" + log + "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) return failed("gs", log);
-  return lit_pixels_of_pgm(pgm);
+LitPage render(Renderer r, const std::string& document, const std::string& work_dir, const RenderSettings& s) {
+  const std::string stem = work_dir + "/render-" + std::to_string(static_cast<int>(r)) + "-" + std::to_string(s.page);
+  const std::string pgm = stem + ".pgm";
+  const std::string res = std::to_string(s.dpi), n = std::to_string(s.page);
+  std::string command;
+  if (r == Renderer::Poppler) {
+    command = "pdftoppm -gray -aa no -aaVector no -r " + res + " -f " + n + " -l " + n + " -singlefile " +
+              quoted(document) + " " + quoted(stem);
+  } else {
+    command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + res + " -dFirstPage=" + n + " -dLastPage=" + n +
+              " -dTextAlphaBits=1 -dGraphicsAlphaBits=1";
+    if (r == Renderer::GhostscriptPs) {
+      command += " -g" + std::to_string(pixels(s.width_pt, s.dpi)) + "x" + std::to_string(pixels(s.height_pt, s.dpi)) +
+                 " -dFIXEDMEDIA";
+    }
+    command += " -sOutputFile=" + quoted(pgm) + " " + quoted(document);
+  }
+  return rendered(command, renderer_name(r), lit_pixels_of_pgm, pgm, s.lit_below);
 }
 
 LitPage render_svg_rsvg(const std::string& svg, const std::string& work_dir, int dpi) {
-  const std::string png = work_dir + "/rsvg.png", log = work_dir + "/rsvg.log";
-  const std::string d = std::to_string(dpi);
-  const std::string cmd = "rsvg-convert -d " + d + " -p " + d + " -b white -o '" + png + "' '" + svg +
-                          "' >'" + log + "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) return failed("rsvg-convert", log);
-  return lit_pixels_of_png(png);
+  const std::string png = work_dir + "/rsvg.png", d = std::to_string(dpi);
+  return rendered("rsvg-convert -d " + d + " -p " + d + " -b white -o " + quoted(png) + " " + quoted(svg),
+                  "rsvg-convert", lit_pixels_of_png, png, kLitBelow);
 }
 
 LitPage render_svg_chromium(const std::string& svg, const std::string& work_dir, double width_pt,
                             double height_pt) {
-  const std::string png = work_dir + "/chromium.png", log = work_dir + "/chromium.log";
+  const std::string png = work_dir + "/chromium.png";
   const std::string browser = have_tool("chromium") ? "chromium" : "chromium-browser";
   // As root the browser runs only without its sandbox.
   const std::string no_sandbox = ::geteuid() == 0 ? " --no-sandbox" : "";
-  const std::string cmd =
+  const std::string command =
       browser + no_sandbox +
       " --headless --disable-gpu --no-first-run --disable-background-networking"
-      " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir='" +
-      work_dir + "/profile' --window-size=" + std::to_string(pixels(width_pt, 96)) + "," +
-      std::to_string(pixels(height_pt, 96)) + " --screenshot='" + png + "' 'file://" + svg + "' >'" + log +
-      "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) return failed(browser, log);
-  return lit_pixels_of_png(png);
+      " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir=" +
+      quoted(work_dir + "/profile") + " --window-size=" + std::to_string(pixels(width_pt, 96)) + "," +
+      std::to_string(pixels(height_pt, 96)) + " --screenshot=" + quoted(png) + " " + quoted("file://" + svg);
+  // The browser reports on its standard error as it goes; only its status
+  // and the picture tell.
+  std::remove(png.c_str());
+  std::string said;
+  if (said_by(command, said) != 0) {
+    LitPage failed;
+    failed.error = browser + " failed: " + said;
+    return failed;
+  }
+  return lit_pixels_of_png(png, kLitBelow);
 }
 
-PageDifference compare_lit(const LitPage& a, const LitPage& b, int radius) {
+PageDifference compare_lit(const LitPage& a, const LitPage& b, const CompareSettings& settings) {
   PageDifference d;
-  d.lit_a = a.count();
-  d.lit_b = b.count();
-  const auto near_lit = [radius](const LitPage& page, int x, int y) {
+  const int radius = settings.radius;
+  const auto near = [radius](const LitPage& p, int x, int y) {
     for (int dy = -radius; dy <= radius; ++dy)
       for (int dx = -radius; dx <= radius; ++dx)
-        if (dx * dx + dy * dy <= radius * radius && page.at(x + dx, y + dy)) return true;
+        if (p.at(x + dx, y + dy)) return true;
     return false;
   };
-  const auto misses = [&](const LitPage& from, const LitPage& in, const char* name) {
-    long n = 0;
+  // The lit patch around (x, y), followed through touching pixels until it
+  // proves larger than a sliver.
+  const auto sliver = [](const LitPage& p, int x, int y) {
+    std::vector<std::pair<int, int>> patch{{x, y}};
+    int x0 = x, x1 = x, y0 = y, y1 = y;
+    for (std::size_t i = 0; i < patch.size(); ++i) {
+      const auto [px, py] = patch[i];
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = px + dx, ny = py + dy;
+          if (!p.at(nx, ny) || std::find(patch.begin(), patch.end(), std::pair{nx, ny}) != patch.end()) continue;
+          patch.emplace_back(nx, ny);
+          x0 = std::min(x0, nx), x1 = std::max(x1, nx), y0 = std::min(y0, ny), y1 = std::max(y1, ny);
+          if (patch.size() > static_cast<std::size_t>(kSliverPixels)) return false;
+        }
+    }
+    return x0 == x1 || y0 == y1;
+  };
+  const auto one_way = [&](const LitPage& from, const LitPage& to, long& lit, long& unmatched, const char* name) {
     for (int y = 0; y < from.height; ++y)
       for (int x = 0; x < from.width; ++x) {
-        if (!from.at(x, y) || near_lit(in, x, y)) continue;
-        if (n++ == 0 && d.first_miss.empty()) {
-          d.first_miss = std::string(name) + " at " + std::to_string(x) + "," + std::to_string(y);
-        }
+        if (!from.at(x, y)) continue;
+        ++lit;
+        if (near(to, x, y) || (settings.slivers_forgiven && sliver(from, x, y))) continue;
+        if (unmatched++ == 0)
+          d.example += std::string(name) + " lit alone at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") from the top left; ";
       }
-    return n;
   };
-  d.a_not_in_b = misses(a, b, "first page's pixel");
-  d.b_not_in_a = misses(b, a, "second page's pixel");
+  one_way(a, b, d.lit_a, d.only_a, "first");
+  one_way(b, a, d.lit_b, d.only_b, "second");
+  if (a.width != b.width || a.height != b.height) {
+    d.example += "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+                 std::to_string(b.width) + "x" + std::to_string(b.height);
+    ++d.only_a;
+  }
   return d;
+}
+
+bool qpdf_check(const std::string& path, std::string& log) { return said_by("qpdf --check " + quoted(path), log) == 0; }
+
+int pdf_page_count(const std::string& path) {
+  std::string out;
+  if (said_by("qpdf --show-npages " + quoted(path), out) != 0) return -1;
+  return std::atoi(out.c_str());
 }
 
 }  // namespace vxtest

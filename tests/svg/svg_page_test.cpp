@@ -257,12 +257,12 @@ class SvgPage : public testing::TestWithParam<Drawing> {
     // A page that draws nothing would agree with anything.
     ASSERT_GT(diff.lit_a, 50);
     ASSERT_GT(diff.lit_b, 50);
-    EXPECT_LE(diff.a_not_in_b, static_cast<long>(tolerated * static_cast<double>(diff.lit_a)))
-        << renderer << ": " << diff.a_not_in_b << " of " << diff.lit_a << " lit pixels, first "
-        << diff.first_miss;
-    EXPECT_LE(diff.b_not_in_a, static_cast<long>(tolerated * static_cast<double>(diff.lit_b)))
-        << renderer << ": " << diff.b_not_in_a << " of " << diff.lit_b << " lit pixels, first "
-        << diff.first_miss;
+    EXPECT_LE(diff.only_a, static_cast<long>(tolerated * static_cast<double>(diff.lit_a)))
+        << renderer << ": " << diff.only_a << " of " << diff.lit_a << " lit pixels, first "
+        << diff.example;
+    EXPECT_LE(diff.only_b, static_cast<long>(tolerated * static_cast<double>(diff.lit_b)))
+        << renderer << ": " << diff.only_b << " of " << diff.lit_b << " lit pixels, first "
+        << diff.example;
   }
 
   std::string dir_;
@@ -276,7 +276,8 @@ TEST_P(SvgPage, LooksAsThePostScriptPage) {
   EXPECT_TRUE(well_formed(svg_path)) << svg.substr(0, 2000);
   EXPECT_EQ(outside_reference(svg), "");
   EXPECT_NE(svg.find("width=\"612pt\" height=\"792pt\" viewBox=\"0 0 612 792\""), std::string::npos);
-  const vxtest::LitPage ps = vxtest::render_postscript(dir_ + "/page.ps", dir_, kDpi, kPageWidth, kPageHeight);
+  const vxtest::LitPage ps = vxtest::render(vxtest::Renderer::GhostscriptPs, dir_ + "/page.ps", dir_,
+                                                {.dpi = kDpi, .width_pt = kPageWidth, .height_pt = kPageHeight, .lit_below = vxtest::kLitBelow});
   expect_alike(vxtest::render_svg_rsvg(svg_path, dir_, kDpi), ps, c.tolerated, "librsvg");
 }
 
@@ -297,7 +298,8 @@ TEST_F(SvgPage, LooksTheSameInABrowser) {
                   },
                   -1, -1, 0.01};
   print_both(c);
-  const vxtest::LitPage ps = vxtest::render_postscript(dir_ + "/page.ps", dir_, 96, kPageWidth, kPageHeight);
+  const vxtest::LitPage ps = vxtest::render(vxtest::Renderer::GhostscriptPs, dir_ + "/page.ps", dir_,
+                                                {.dpi = 96, .width_pt = kPageWidth, .height_pt = kPageHeight, .lit_below = vxtest::kLitBelow});
   expect_alike(vxtest::render_svg_chromium(dir_ + "/page.svg", dir_, kPageWidth, kPageHeight), ps, c.tolerated,
                "chromium");
 }

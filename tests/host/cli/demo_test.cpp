@@ -43,7 +43,7 @@ TEST(Demo, PrintgraphsReachFoldersWithBlanksAndQuotes) {
     const std::string out = scratch + "/" + name;
     const Demo d = run_demo(scratch, out);
     EXPECT_EQ(d.status, 0) << name << ": " << d.err;
-    for (const char* file : {"/plot.ps", "/plot.lj", "/plot.svg", "/replay.ps", "/plot.dgf"}) {
+    for (const char* file : {"/plot.ps", "/plot.lj", "/plot.pdf", "/plot.svg", "/replay.ps", "/plot.dgf"}) {
       EXPECT_GT(file_size(out + file), 0) << name << file;
       EXPECT_NE(d.out.find(out + file + "  "), std::string::npos) << name << file << ": " << d.out;
     }
