@@ -1,5 +1,7 @@
 #include "pdf/compress.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -117,12 +119,18 @@ void ContentCompressor::start_workers() {
   shared_ = std::make_unique<Shared>();
   const unsigned cpus = std::thread::hardware_concurrency();
   const unsigned n = std::clamp(cpus > 1 ? cpus - 1 : 1u, 1u, kMostWorkers);
+  // The workers start with every signal blocked, so that an interrupt is
+  // taken by the drawing thread, whose waits it is meant to end.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   try {
     for (unsigned i = 0; i < n; ++i) workers_.emplace_back(work, std::ref(*shared_));
   } catch (const std::system_error&) {
     // No thread to be had: the pieces are deflated here instead.
     if (workers_.empty()) shared_.reset();
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void ContentCompressor::stop_workers() {
