@@ -40,18 +40,6 @@ RasterSpot raster_of_user(const PdfState& s, float x, float y) {
   return RasterMap{.frame = s.doc.frame}(x, y);
 }
 
-// Four or five raster corners forming an axis-aligned rectangle (a fifth
-// corner closes it).
-bool is_rectangle(const std::vector<RasterSpot>& p) {
-  if (p.size() == 5 && !(p[4] == p[0])) return false;
-  if (p[0].x == p[2].x || p[0].y == p[2].y || p[1].x == p[3].x || p[1].y == p[3].y) return false;
-  const bool vertical_first =
-      p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-  const bool horizontal_first =
-      p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-  return vertical_first || horizontal_first;
-}
-
 // A polyline (stroked) or a polygon (filled, non-zero winding), a closed
 // axis-aligned rectangle as one rectangle.
 void draw_path(PdfState& s, const PathView& path, bool fill) {
@@ -65,7 +53,7 @@ void draw_path(PdfState& s, const PathView& path, bool fill) {
       const auto k = static_cast<std::size_t>(i);
       corners.push_back(raster(path.x[k], path.y[k]));
     }
-    if (is_rectangle(corners)) {
+    if (is_axis_rectangle(corners)) {
       std::string t;
       const long x = std::min(corners[0].x, corners[2].x), y = std::min(corners[0].y, corners[2].y);
       pdf_int(t, x);

@@ -12,13 +12,8 @@
 
 namespace vx {
 
-// Where device point (xd, yd) lies in raster units of the figure, rounded
-// to the nearest unit as the PostScript page body places it.
-inline RasterSpot pdf_raster_of(const PageFrame& f, float xd, float yd) {
-  const double x = (static_cast<double>(xd) - f.dev_xmin) / f.dev_width * f.fig_width;
-  const double y = (static_cast<double>(yd) - f.dev_ymin) / f.dev_height * f.fig_height;
-  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
-}
+// Where device point (xd, yd) lies in raster units of the figure.
+inline RasterSpot pdf_raster_of(const PageFrame& f, float xd, float yd) { return raster_scale(f)(xd, yd); }
 
 // User points to raster units: the block's transform (in double) read once
 // for a run of points, then the frame's.

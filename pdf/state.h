@@ -14,11 +14,6 @@
 
 namespace vx {
 
-struct RasterSpot {
-  long x = 0;
-  long y = 0;
-  bool operator==(const RasterSpot&) const = default;
-};
 
 // The graphics parameters as the page content last set them, in the
 // block's own values; known is false after the state was put back (a new

@@ -13,22 +13,12 @@
 #include "core/truncate.h"
 #include "postscript/backend.h"
 #include "postscript/postscript.h"
+#include "printer/page_frame.h"
 #include "printer/params.h"
 
 namespace vx {
 
 namespace {
-
-// Four or five raster corners forming an axis-aligned rectangle.
-bool is_rectangle(const std::vector<RasterPoint>& p) {
-  if (p.size() == 5 && !(p[4] == p[0])) return false;
-  if (p[0].x == p[2].x || p[0].y == p[2].y || p[1].x == p[3].x || p[1].y == p[3].y) return false;
-  const bool vertical_first =
-      p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-  const bool horizontal_first =
-      p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-  return vertical_first || horizontal_first;
-}
 
 // A path that has grown past the host's limit is stroked and continued from
 // its current point.  A limit of 0 or below is no limit: ending the path
@@ -40,9 +30,9 @@ void cut_long_path() {
 }  // namespace
 
 RasterPoint ps_raster_of(float xd, float yd) {
-  const double x = (static_cast<double>(xd) - ps.fig_xminD) / ps.fig_widthD * ps.fig_widthPS;
-  const double y = (static_cast<double>(yd) - ps.fig_yminD) / ps.fig_heightD * ps.fig_heightPS;
-  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
+  const RasterScale scale{ps.fig_xminD, ps.fig_yminD, ps.fig_widthD, ps.fig_heightD, ps.fig_widthPS, ps.fig_heightPS};
+  const RasterSpot r = scale(xd, yd);
+  return {static_cast<int>(r.x), static_cast<int>(r.y)};
 }
 
 int ps_to_raster(float xd, float yd, int force) {
@@ -141,15 +131,16 @@ void ps_path(std::span<const float> x, std::span<const float> y, int n, const ch
   ps_begin_page();
   n = count_within(n, {x.size(), y.size()});
   if ((n == 5 || (n == 4 && polygon)) && rect_op != nullptr && rect_op[0] != '\0') {
-    std::vector<RasterPoint> corners;
+    std::vector<RasterSpot> corners;
     for (int i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      corners.push_back(ps_raster_of(wide_device_x(x[k]), wide_device_y(y[k])));
+      const RasterPoint r = ps_raster_of(wide_device_x(x[k]), wide_device_y(y[k]));
+      corners.push_back({r.x, r.y});
     }
-    if (is_rectangle(corners)) {
-      const long width = std::labs(static_cast<long>(corners[0].x) - corners[2].x);
-      const long height = std::labs(static_cast<long>(corners[0].y) - corners[2].y);
-      ps_out().print("%ld %ld %d %d %s\n", width, height, std::min(corners[0].x, corners[2].x),
+    if (is_axis_rectangle(corners)) {
+      const long width = std::labs(corners[0].x - corners[2].x);
+      const long height = std::labs(corners[0].y - corners[2].y);
+      ps_out().print("%ld %ld %ld %ld %s\n", width, height, std::min(corners[0].x, corners[2].x),
                      std::min(corners[0].y, corners[2].y), rect_op);
       ps_reset_pen();
       return;

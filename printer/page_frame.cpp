@@ -9,6 +9,7 @@
 
 #include "core/bgrp.h"
 #include "core/diag.h"
+#include "core/truncate.h"
 #include "printer/params.h"
 #include "printer/style.h"
 
@@ -130,6 +131,25 @@ std::array<double, 4> clip_box(const PageFrame& frame, const ClipSettings& clip)
     y1 = y1 + clip.plot[1] * ch;
   }
   return {x1, y1, x2, y2};
+}
+
+RasterSpot RasterScale::operator()(double xd, double yd) const {
+  const double x = (xd - dev_xmin) / dev_width * fig_width;
+  const double y = (yd - dev_ymin) / dev_height * fig_height;
+  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
+}
+
+RasterScale raster_scale(const PageFrame& f) {
+  return {f.dev_xmin, f.dev_ymin, f.dev_width, f.dev_height, f.fig_width, f.fig_height};
+}
+
+bool is_axis_rectangle(std::span<const RasterSpot> p) {
+  if (p.size() != 4 && p.size() != 5) return false;
+  if (p.size() == 5 && !(p[4] == p[0])) return false;
+  if (p[0].x == p[2].x || p[0].y == p[2].y || p[1].x == p[3].x || p[1].y == p[3].y) return false;
+  const bool vertical_first = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  const bool horizontal_first = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  return vertical_first || horizontal_first;
 }
 
 }  // namespace vx

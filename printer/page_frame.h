@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 namespace vx {
 
@@ -54,6 +55,29 @@ bool imageable_region_usable(const Box& region);
 // imageable region and size settings, then the printgraph's own.  The paper
 // is taken to have equal margins on opposite sides of the imageable region.
 PageFrame make_page_frame();
+
+// A point of the figure in whole raster units, from its lower left corner.
+struct RasterSpot {
+  long x = 0;
+  long y = 0;
+  bool operator==(const RasterSpot&) const = default;
+};
+
+// Where device point (xd, yd) lies in raster units of a figure whose device
+// box starts at (dev_xmin, dev_ymin) and is dev_width by dev_height, the
+// figure being fig_width by fig_height raster units: the box maps onto the
+// figure, and each coordinate is rounded to the nearest unit.
+struct RasterScale {
+  double dev_xmin = 0, dev_ymin = 0, dev_width = 1, dev_height = 1;
+  double fig_width = 1, fig_height = 1;
+  RasterSpot operator()(double xd, double yd) const;
+};
+RasterScale raster_scale(const PageFrame& frame);
+
+// Four or five raster corners forming an axis-aligned rectangle (a fifth
+// closes it on the first), with both sides longer than nothing: a page
+// draws these with one rectangle.
+bool is_axis_rectangle(std::span<const RasterSpot> corners);
 
 // A mapping of the plane: (x, y) goes to (a x + c y + e, b x + d y + f).
 struct Affine {

@@ -247,12 +247,7 @@ void prepare(SvgState& s) {
   if (!s.style_open || !(stroke == s.stroke)) open_style(s, stroke);
 }
 
-SvgPoint raster_of(const SvgState& s, float xd, float yd) {
-  const PageFrame& f = s.frame;
-  const double x = (static_cast<double>(xd) - f.dev_xmin) / f.dev_width * f.fig_width;
-  const double y = (static_cast<double>(yd) - f.dev_ymin) / f.dev_height * f.fig_height;
-  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
-}
+SvgPoint raster_of(const SvgState& s, float xd, float yd) { return raster_scale(s.frame)(xd, yd); }
 
 void move(SvgState& s, float xd, float yd) {
   SvgPen& pen = s.pen;
@@ -305,19 +300,6 @@ void end_path(SvgState& s) {
 
 namespace {
 
-// Four or five raster corners forming an axis-aligned rectangle, as the
-// PostScript document recognises them to draw them with its rectangle
-// operators.
-bool is_rectangle(std::span<const SvgPoint> p) {
-  if (p.size() == 5 && !(p[4] == p[0])) return false;
-  if (p[0].x == p[2].x || p[0].y == p[2].y || p[1].x == p[3].x || p[1].y == p[3].y) return false;
-  const bool vertical_first =
-      p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-  const bool horizontal_first =
-      p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-  return vertical_first || horizontal_first;
-}
-
 // A rectangle as the PostScript document draws it: from its lower left
 // corner up, right, down and closed, so that dashes fall alike.
 void put_rectangle(SvgState& s, std::span<const SvgPoint> c) {
@@ -353,7 +335,7 @@ void path(SvgState& s, std::span<const float> x, std::span<const float> y, int n
       corners[i] = raster_of(s, wide_device_x(x[k]), wide_device_y(y[k]));
     }
     const std::span<const SvgPoint> c(corners, static_cast<std::size_t>(n));
-    if (is_rectangle(c)) {
+    if (is_axis_rectangle(c)) {
       put_rectangle(s, c);
       s.pen.fill = false;
       return;

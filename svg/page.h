@@ -14,11 +14,7 @@
 namespace vx {
 
 // A point in raster units of the figure.
-struct SvgPoint {
-  long x = 0;
-  long y = 0;
-  bool operator==(const SvgPoint&) const = default;
-};
+using SvgPoint = RasterSpot;
 
 // How strokes look: what the open style group says.
 struct StrokeStyle {
