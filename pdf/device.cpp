@@ -30,9 +30,9 @@ namespace {
 PdfDevice the_document;
 
 void put_spot(std::string& t, RasterSpot p, const char* op) {
-  pdf_int(t, p.x);
+  append_integer(t, p.x);
   t += ' ';
-  pdf_int(t, p.y);
+  append_integer(t, p.y);
   t += op;
 }
 
@@ -56,13 +56,13 @@ void draw_path(PdfState& s, const PathView& path, bool fill) {
     if (is_axis_rectangle(corners)) {
       std::string t;
       const long x = std::min(corners[0].x, corners[2].x), y = std::min(corners[0].y, corners[2].y);
-      pdf_int(t, x);
+      append_integer(t, x);
       t += ' ';
-      pdf_int(t, y);
+      append_integer(t, y);
       t += ' ';
-      pdf_int(t, std::labs(corners[0].x - corners[2].x));
+      append_integer(t, std::labs(corners[0].x - corners[2].x));
       t += ' ';
-      pdf_int(t, std::labs(corners[0].y - corners[2].y));
+      append_integer(t, std::labs(corners[0].y - corners[2].y));
       t += fill ? " re f\n" : " re S\n";
       pdf_content(s.page, t);
       return;
@@ -99,9 +99,9 @@ CurrentFont current_font(PdfState& s) {
 
 void select_font(std::string& t, const CurrentFont& f) {
   t += "/F";
-  pdf_int(t, static_cast<int>(f.font));
+  append_integer(t, static_cast<int>(f.font));
   t += ' ';
-  pdf_real(t, f.size);
+  append_decimal(t, f.size);
   t += " Tf\n";
 }
 
@@ -111,7 +111,7 @@ void text_matrix(std::string& t, double x, double y, double angle, double along,
   const double a = angle * std::numbers::pi / 180.0;
   const double c = std::cos(a), sn = std::sin(a);
   for (const double v : {c, sn, -sn, c, x + c * along - sn * across, y + sn * along + c * across}) {
-    pdf_real(t, v);
+    append_decimal(t, v);
     t += ' ';
   }
   t += "Tm ";
@@ -122,9 +122,9 @@ void put_circle(std::string& t, double x, double y, double r) {
   constexpr double k = 0.5522847498;
   const double q = r * k;
   const auto pt = [&t](double a, double b) {
-    pdf_real(t, a);
+    append_decimal(t, a);
     t += ' ';
-    pdf_real(t, b);
+    append_decimal(t, b);
     t += ' ';
   };
   pt(x + r, y);

@@ -81,7 +81,7 @@ void write_header(PdfDocument& doc) {
   doc.pages = pdf_new_object(doc);
   doc.info = pdf_new_object(doc);
   std::string body = "<< /Type /Catalog /Pages ";
-  pdf_int(body, doc.pages);
+  append_integer(body, doc.pages);
   body += " 0 R >>";
   pdf_object(doc, doc.root, body);
   const std::string title =
@@ -164,11 +164,11 @@ void write_page_tree(PdfDocument& doc, long long& pages_offset) {
   std::string body = "<< /Type /Pages /Kids [";
   for (const int kid : doc.kids) {
     body += ' ';
-    pdf_int(body, kid);
+    append_integer(body, kid);
     body += " 0 R";
   }
   body += " ] /Count ";
-  pdf_int(body, static_cast<long long>(doc.kids.size()));
+  append_integer(body, static_cast<long long>(doc.kids.size()));
   body += " >>";
   if (doc.pages >= doc.first_new) {
     pdf_object(doc, doc.pages, body);
@@ -179,7 +179,7 @@ void write_page_tree(PdfDocument& doc, long long& pages_offset) {
   // cross-reference section points readers at this one.
   pages_offset = doc.offset;
   std::string text;
-  pdf_int(text, doc.pages);
+  append_integer(text, doc.pages);
   text += " 0 obj\n";
   text += body;
   text += "\nendobj\n";
@@ -192,34 +192,34 @@ void write_xref_and_trailer(PdfDocument& doc, long long pages_offset) {
   std::string t = "xref\n";
   if (!doc.appending) {
     t += "0 ";
-    pdf_int(t, count + 1);
+    append_integer(t, count + 1);
     t += "\n0000000000 65535 f\r\n";
   } else {
-    pdf_int(t, doc.pages);
+    append_integer(t, doc.pages);
     t += " 1\n";
     put_xref_entry(t, pages_offset);
-    pdf_int(t, doc.first_new);
+    append_integer(t, doc.first_new);
     t += ' ';
-    pdf_int(t, count);
+    append_integer(t, count);
     t += '\n';
   }
   for (const long long at : doc.offsets) put_xref_entry(t, at);
   t += "trailer\n<< /Size ";
-  pdf_int(t, doc.first_new + count);
+  append_integer(t, doc.first_new + count);
   t += " /Root ";
-  pdf_int(t, doc.root);
+  append_integer(t, doc.root);
   t += " 0 R";
   if (doc.info > 0) {
     t += " /Info ";
-    pdf_int(t, doc.info);
+    append_integer(t, doc.info);
     t += " 0 R";
   }
   if (doc.appending) {
     t += " /Prev ";
-    pdf_int(t, doc.old_xref);
+    append_integer(t, doc.old_xref);
   }
   t += " >>\nstartxref\n";
-  pdf_int(t, xref);
+  append_integer(t, xref);
   t += "\n%%EOF\n";
   pdf_put(doc, t);
 }
@@ -280,7 +280,7 @@ void pdf_put(PdfDocument& doc, std::string_view bytes) {
 void pdf_object(PdfDocument& doc, int n, std::string_view body) {
   doc.offsets[static_cast<std::size_t>(n - doc.first_new)] = doc.offset;
   std::string head;
-  pdf_int(head, n);
+  append_integer(head, n);
   head += " 0 obj\n";
   pdf_put(doc, head);
   pdf_put(doc, body);
@@ -292,11 +292,11 @@ void pdf_stream_object(PdfDocument& doc, int n, std::string_view extra, std::str
   dict += extra;
   if (!extra.empty()) dict += ' ';
   dict += "/Filter /FlateDecode /Length ";
-  pdf_int(dict, static_cast<long long>(deflated.size()));
+  append_integer(dict, static_cast<long long>(deflated.size()));
   dict += " >>\nstream\n";
   doc.offsets[static_cast<std::size_t>(n - doc.first_new)] = doc.offset;
   std::string head;
-  pdf_int(head, n);
+  append_integer(head, n);
   head += " 0 obj\n";
   pdf_put(doc, head);
   pdf_put(doc, dict);

@@ -95,30 +95,30 @@ void paint(PdfState& s, float xa, float ya, float xb, float yb, int columns, int
   PdfDocument& doc = s.doc;
   const int n = pdf_new_object(doc);
   std::string extra = "/Type /XObject /Subtype /Image /Width ";
-  pdf_int(extra, columns);
+  append_integer(extra, columns);
   extra += " /Height ";
-  pdf_int(extra, rows);
+  append_integer(extra, rows);
   extra += " /ColorSpace [/Indexed /DeviceRGB ";
-  pdf_int(extra, (1 << samples.bits) - 1);
+  append_integer(extra, (1 << samples.bits) - 1);
   extra += ' ';
   extra += lookup_table(host_page_style(frame.point_size), samples.bits);
   extra += "] /BitsPerComponent ";
-  pdf_int(extra, samples.bits);
+  append_integer(extra, samples.bits);
   pdf_stream_object(doc, n, extra, deflated.out());
   if (std::find(s.page.images.begin(), s.page.images.end(), n) == s.page.images.end()) {
     s.page.images.push_back(n);
   }
 
   std::string t = "q ";
-  pdf_int(t, width);
+  append_integer(t, width);
   t += " 0 0 ";
-  pdf_int(t, height);
+  append_integer(t, height);
   t += ' ';
-  pdf_int(t, lo.x);
+  append_integer(t, lo.x);
   t += ' ';
-  pdf_int(t, lo.y);
+  append_integer(t, lo.y);
   t += " cm /Im";
-  pdf_int(t, n);
+  append_integer(t, n);
   t += " Do Q\n";
   pdf_content(s.page, t);
 }

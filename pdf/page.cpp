@@ -16,18 +16,18 @@ namespace vx {
 namespace {
 
 void put_box(std::string& out, const std::array<double, 4>& b) {
-  pdf_real(out, b[0]);
+  append_decimal(out, b[0]);
   out += ' ';
-  pdf_real(out, b[1]);
+  append_decimal(out, b[1]);
   out += ' ';
-  pdf_real(out, b[2] - b[0]);
+  append_decimal(out, b[2] - b[0]);
   out += ' ';
-  pdf_real(out, b[3] - b[1]);
+  append_decimal(out, b[3] - b[1]);
 }
 
 void put_colour(std::string& out, Rgb c) {
   for (const double v : {c.r, c.g, c.b}) {
-    pdf_real(out, v);
+    append_decimal(out, v);
     out += ' ';
   }
 }
@@ -55,7 +55,7 @@ void begin_page(PdfState& s) {
   std::string t = "q ";
   const Affine m = page_transform(frame);
   for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-    pdf_real(t, v);
+    append_decimal(t, v);
     t += ' ';
   }
   t += "cm\n";
@@ -64,9 +64,9 @@ void begin_page(PdfState& s) {
     const auto size = figure_size(frame);
     put_colour(t, *back);
     t += "rg 0 0 ";
-    pdf_real(t, size[0]);
+    append_decimal(t, size[0]);
     t += ' ';
-    pdf_real(t, size[1]);
+    append_decimal(t, size[1]);
     t += " re f\n";
   }
   pdf_content(page, t);
@@ -101,13 +101,13 @@ void write_state(PdfState& s) {
   if (dash) {
     t += '[';
     for (const double len : dash_pattern(lt)) {
-      pdf_real(t, len * per_inch);
+      append_decimal(t, len * per_inch);
       t += ' ';
     }
     t += "] 0 d\n";
   }
   if (width) {
-    pdf_real(t, line_width(lw) * per_inch);
+    append_decimal(t, line_width(lw) * per_inch);
     t += " w\n";
   }
   if (colour) {
@@ -173,11 +173,11 @@ void pdf_end_page(PdfState& s) {
   const int contents = pdf_new_object(doc);
   pdf_stream_object(doc, contents, {}, stream);
   std::string d = "<< /Type /Page /Parent ";
-  pdf_int(d, doc.pages);
+  append_integer(d, doc.pages);
   d += " 0 R /MediaBox [";
   for (const float v : doc.frame.media) {
     d += ' ';
-    pdf_real(d, v);
+    append_decimal(d, v);
   }
   d += " ] /Resources << /ProcSet [/PDF /Text /ImageC /ImageI]";
   bool any_font = false;
@@ -186,9 +186,9 @@ void pdf_end_page(PdfState& s) {
     d += any_font ? " " : " /Font << ";
     any_font = true;
     d += "/F";
-    pdf_int(d, f);
+    append_integer(d, f);
     d += ' ';
-    pdf_int(d, pdf_font_object(doc, static_cast<StandardFont>(f)));
+    append_integer(d, pdf_font_object(doc, static_cast<StandardFont>(f)));
     d += " 0 R";
   }
   if (any_font) d += " >>";
@@ -196,15 +196,15 @@ void pdf_end_page(PdfState& s) {
     d += " /XObject <<";
     for (const int im : page.images) {
       d += " /Im";
-      pdf_int(d, im);
+      append_integer(d, im);
       d += ' ';
-      pdf_int(d, im);
+      append_integer(d, im);
       d += " 0 R";
     }
     d += " >>";
   }
   d += " >> /Contents ";
-  pdf_int(d, contents);
+  append_integer(d, contents);
   d += " 0 R >>";
   const int page_object = pdf_new_object(doc);
   pdf_object(doc, page_object, d);

@@ -9,37 +9,6 @@
 
 namespace vx {
 
-void pdf_int(std::string& out, long long v) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  out.append(text, static_cast<std::size_t>(end - text));
-}
-
-void pdf_real(std::string& out, double v) {
-  if (!std::isfinite(v)) v = 0;
-  // Four decimals are far finer than a raster unit or a colour level.
-  const long long scaled = std::llround(v * 10000.0);
-  if (scaled == 0) {
-    out += '0';
-    return;
-  }
-  if (scaled < 0) out += '-';
-  const unsigned long long a = scaled < 0 ? 0ULL - static_cast<unsigned long long>(scaled)
-                                          : static_cast<unsigned long long>(scaled);
-  pdf_int(out, static_cast<long long>(a / 10000));
-  unsigned long long frac = a % 10000;
-  if (frac == 0) return;
-  char digits[5] = {'0', '0', '0', '0', '\0'};
-  for (int i = 3; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + frac % 10);
-    frac /= 10;
-  }
-  int len = 4;
-  while (digits[len - 1] == '0') --len;
-  out += '.';
-  out.append(digits, static_cast<std::size_t>(len));
-}
-
 void pdf_string(std::string& out, std::string_view bytes) {
   out += '(';
   for (const char ch : bytes) {

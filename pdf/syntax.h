@@ -7,13 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "printer/number_text.h"
+
 namespace vx {
 
-// An integer, appended.
-void pdf_int(std::string& out, long long v);
-// A real with at most four decimals, trailing zeros dropped ("-0" as "0");
-// a value that is not finite is written 0.
-void pdf_real(std::string& out, double v);
 // A literal string of the bytes: parentheses and backslashes escaped, bytes
 // outside printable ASCII as three octal digits.
 void pdf_string(std::string& out, std::string_view bytes);

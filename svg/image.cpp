@@ -30,13 +30,13 @@ struct CellBox {
 
 void append_rect(std::string& t, double x0, double y0, double x1, double y1, Rgb colour) {
   t += "<rect x=\"";
-  append_real(t, std::min(x0, x1));
+  append_decimal(t, std::min(x0, x1));
   t += "\" y=\"";
-  append_real(t, std::min(y0, y1));
+  append_decimal(t, std::min(y0, y1));
   t += "\" width=\"";
-  append_real(t, std::abs(x1 - x0));
+  append_decimal(t, std::abs(x1 - x0));
   t += "\" height=\"";
-  append_real(t, std::abs(y1 - y0));
+  append_decimal(t, std::abs(y1 - y0));
   t += "\" fill=\"";
   append_colour(t, colour);
   t += "\"/>\n";

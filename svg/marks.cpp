@@ -21,7 +21,7 @@ void append_font(std::string& t, const SvgState& s, const SvgFont& font, double 
   t += " font-family=\"";
   t += font.family;  // letters, digits, blanks and quotes alone
   t += "\" font-size=\"";
-  append_real(t, size);
+  append_decimal(t, size);
   t += '"';
   if (font.bold) t += " font-weight=\"bold\"";
   if (font.italic) t += " font-style=\"italic\"";
@@ -34,13 +34,13 @@ void append_font(std::string& t, const SvgState& s, const SvgFont& font, double 
 // angle degrees counter-clockwise.
 void append_placement(std::string& t, SvgPoint at, double angle) {
   t += " transform=\"translate(";
-  append_int(t, at.x);
+  append_integer(t, at.x);
   t += ' ';
-  append_int(t, at.y);
+  append_integer(t, at.y);
   t += ')';
   if (angle != 0 && std::isfinite(angle)) {
     t += " rotate(";
-    append_real(t, std::fmod(angle, 360.0));
+    append_decimal(t, std::fmod(angle, 360.0));
     t += ')';
   }
   t += " scale(1 -1)\"";
@@ -86,11 +86,11 @@ void text(SvgState& s, const TextView& t) {
   append_placement(e, at, bgrp(bg_string_angle));
   if (along != 0) {
     e += " x=\"";
-    append_real(e, along);
+    append_decimal(e, along);
     e += '"';
   }
   e += " y=\"";
-  append_real(e, -offset.across);
+  append_decimal(e, -offset.across);
   e += '"';
   if (anchor != 0) e += anchor == 1 ? " text-anchor=\"end\"" : " text-anchor=\"middle\"";
   append_font(e, s, font, size);
@@ -125,9 +125,9 @@ void mark_with_character(SvgState& s, const PathView& path) {
   std::string glyph;
   append_escaped(glyph, std::string_view(reinterpret_cast<const char*>(&mark.code), 1));
   std::string radius;
-  append_real(radius, std::fabs(dot_radius(bgrp(bg_line_width)) * per_inch));
+  append_decimal(radius, std::fabs(dot_radius(bgrp(bg_line_width)) * per_inch));
   std::string baseline;
-  append_real(baseline, -text_offset(0, 0, size).across);
+  append_decimal(baseline, -text_offset(0, 0, size).across);
   SvgPoint last;
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -138,9 +138,9 @@ void mark_with_character(SvgState& s, const PathView& path) {
     e.clear();
     if (mark.dot) {
       e += "<circle cx=\"";
-      append_int(e, at.x);
+      append_integer(e, at.x);
       e += "\" cy=\"";
-      append_int(e, at.y);
+      append_integer(e, at.y);
       e += "\" r=\"";
       e += radius;
       e += "\"/>\n";

@@ -46,13 +46,13 @@ void write_header(SvgState& s) {
   const double width = f.media[2], height = f.media[3];
   t += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   t += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
-  append_real(t, width);
+  append_decimal(t, width);
   t += "pt\" height=\"";
-  append_real(t, height);
+  append_decimal(t, height);
   t += "pt\" viewBox=\"0 0 ";
-  append_real(t, width);
+  append_decimal(t, width);
   t += ' ';
-  append_real(t, height);
+  append_decimal(t, height);
   t += "\">\n<title>";
   const bool titled = ps_par.title.has_value() && !ps_par.title->empty();
   append_escaped(t, titled ? std::string_view(*ps_par.title) : "TALVEX Graphics");
@@ -80,9 +80,9 @@ void write_background(SvgState& s) {
   if (const auto back = s.style.background_fill()) {
     const auto size = figure_size(f);
     t += "<rect width=\"";
-    append_real(t, size[0]);
+    append_decimal(t, size[0]);
     t += "\" height=\"";
-    append_real(t, size[1]);
+    append_decimal(t, size[1]);
     t += "\" fill=\"";
     append_colour(t, *back);
     t += "\"/>\n";
@@ -115,17 +115,17 @@ void open_clip(SvgState& s, const ClipSettings& clip) {
   std::string& t = s.text;
   t.clear();
   t += "<clipPath id=\"c";
-  append_int(t, id);
+  append_integer(t, id);
   t += "\"><rect x=\"";
-  append_real(t, std::min(box[0], box[2]));
+  append_decimal(t, std::min(box[0], box[2]));
   t += "\" y=\"";
-  append_real(t, std::min(box[1], box[3]));
+  append_decimal(t, std::min(box[1], box[3]));
   t += "\" width=\"";
-  append_real(t, std::abs(box[2] - box[0]));
+  append_decimal(t, std::abs(box[2] - box[0]));
   t += "\" height=\"";
-  append_real(t, std::abs(box[3] - box[1]));
+  append_decimal(t, std::abs(box[3] - box[1]));
   t += "\"/></clipPath>\n<g clip-path=\"url(#c";
-  append_int(t, id);
+  append_integer(t, id);
   t += ")\">\n";
   s.out.put(t);
   s.clip = clip;
@@ -140,12 +140,12 @@ void open_style(SvgState& s, const StrokeStyle& stroke) {
   t += "<g stroke=\"";
   append_colour(t, stroke.colour);
   t += "\" stroke-width=\"";
-  append_real(t, stroke.width);
+  append_decimal(t, stroke.width);
   t += '"';
   if (!stroke.dashes.empty()) {
     t += " stroke-dasharray=\"";
     for (const double d : stroke.dashes) {
-      append_real(t, d * per_inch);
+      append_decimal(t, d * per_inch);
       t += ',';
     }
     t.back() = '"';
@@ -311,11 +311,11 @@ void put_rectangle(SvgState& s, std::span<const SvgPoint> c) {
   std::string& t = s.text;
   t.clear();
   t += "v";
-  append_int(t, h);
+  append_integer(t, h);
   t += 'h';
-  append_int(t, w);
+  append_integer(t, w);
   t += 'v';
-  append_int(t, -h);
+  append_integer(t, -h);
   t += "z";
   s.out.put(t);
   end_path(s);

@@ -29,40 +29,6 @@ void append_escaped(std::string& out, std::string_view bytes) {
   }
 }
 
-void append_int(std::string& out, long v) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  out.append(text, end);
-}
-
-void append_real(std::string& out, double v) {
-  if (!std::isfinite(v)) v = 0;
-  // Four decimals, rounded half away from zero, in integers so that the
-  // text does not depend on the locale.
-  const double scaled = std::round(std::fabs(v) * 1e4);
-  if (scaled >= 9e18) {
-    // Past the integers: in exponent form (the C locale's point).
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%.10g", v);
-    out.append(text, static_cast<std::size_t>(n));
-    return;
-  }
-  auto units = static_cast<long long>(scaled);
-  if (units != 0 && v < 0) out += '-';
-  append_int(out, static_cast<long>(units / 10000));
-  long long frac = units % 10000;
-  if (frac == 0) return;
-  char digits[5] = {'0', '0', '0', '0', '\0'};
-  for (int i = 3; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + frac % 10);
-    frac /= 10;
-  }
-  int len = 4;
-  while (digits[len - 1] == '0') --len;
-  out += '.';
-  out.append(digits, static_cast<std::size_t>(len));
-}
-
 void append_colour(std::string& out, Rgb c) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '#';

@@ -8,6 +8,8 @@
 
 #include "printer/style.h"
 
+#include "printer/number_text.h"
+
 namespace vx {
 
 // Appends the bytes as XML character data or an attribute value: markup
@@ -17,14 +19,6 @@ namespace vx {
 // 0x80 to 0x9F, which XML cannot carry or the page would show as nothing)
 // left out.
 void append_escaped(std::string& out, std::string_view bytes);
-
-// Appends an integer.
-void append_int(std::string& out, long v);
-
-// Appends a real with up to 4 decimals, trailing zeros and a bare point
-// left out ("12", "0.5", "-3.25"), one too large for that in exponent
-// form; a value that is not finite as 0.
-void append_real(std::string& out, double v);
 
 // Appends "#rrggbb".
 void append_colour(std::string& out, Rgb c);

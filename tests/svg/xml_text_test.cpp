@@ -8,20 +8,6 @@
 
 namespace {
 
-TEST(SvgText, RealsAreShortAndAlwaysNumbers) {
-  const struct {
-    double v;
-    const char* text;
-  } cases[] = {{12, "12"},           {0.5, "0.5"},     {-3.25, "-3.25"}, {1.23456, "1.2346"},
-               {-0.00004, "0"},      {2.99999, "3"},   {NAN, "0"},       {INFINITY, "0"},
-               {1e20, "1e+20"},      {-1e20, "-1e+20"}};
-  for (const auto& c : cases) {
-    std::string out;
-    vx::append_real(out, c.v);
-    EXPECT_EQ(out, c.text) << c.v;
-  }
-}
-
 TEST(SvgText, ColoursAreHeldToTheirRange) {
   std::string out;
   vx::append_colour(out, {1, 0.5, 0});
