@@ -54,49 +54,9 @@ void put_picture(png_structp png, png_infop info, const GreyImage& image) {
   png_write_end(png, info);
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const GreyImage& image, std::string& error) {
-  if (!has_pixels(image)) {
-    error = "the picture has no pixels";
-    return false;
-  }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  if (png == nullptr) {
-    error = "cannot start the PNG writer";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  // Locals that setjmp must not clobber are all set before this point.
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    // A write the file refused (a full disk) says why; other failures
-    // give the library's message.
-    const int failed_write = std::ferror(file.get()) != 0 ? errno : 0;
-    png_destroy_write_struct(&png, &info);
-    if (failed_write != 0) {
-      error = "cannot write " + path + ": " + std::strerror(failed_write);
-    } else {
-      if (error.empty()) error = "cannot write the PNG picture";
-      error = path + ": " + error;
-    }
-    return false;
-  }
-  png_init_io(png, file.get());
-  put_picture(png, info, image);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-bool encode_png(const GreyImage& image, std::string& out, std::string& error) {
+// The PNG file of the picture in out, compressed at level (zlib's levels;
+// Z_DEFAULT_COMPRESSION is -1).
+bool encode_at(const GreyImage& image, int level, std::string& out, std::string& error) {
   out.clear();
   if (!has_pixels(image)) {
     error = "the picture has no pixels";
@@ -108,6 +68,7 @@ bool encode_png(const GreyImage& image, std::string& out, std::string& error) {
     return false;
   }
   png_infop info = png_create_info_struct(png);
+  // Locals that setjmp must not clobber are all set before this point.
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     if (error.empty()) error = "cannot make the PNG picture";
@@ -115,12 +76,34 @@ bool encode_png(const GreyImage& image, std::string& out, std::string& error) {
     return false;
   }
   png_set_write_fn(png, &out, append_to_string, flush_nothing);
-  // Frames are made many times a second: a quick compression is enough.
-  png_set_compression_level(png, 1);
+  png_set_compression_level(png, level);
   put_picture(png, info, image);
   png_destroy_write_struct(&png, &info);
   return true;
 }
+
+}  // namespace
+
+bool write_png(const std::string& path, const GreyImage& image, std::string& error) {
+  std::string bytes;
+  if (!encode_at(image, -1, bytes, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Frames are made many times a second: a quick compression is enough.
+bool encode_png(const GreyImage& image, std::string& out, std::string& error) { return encode_at(image, 1, out, error); }
 
 #else
 
