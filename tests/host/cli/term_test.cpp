@@ -526,7 +526,11 @@ TEST(Term, WindowChangeRedrawsTheWholeScreen) {
   const std::size_t before = frames().size();
   user.resize(30, 100, 1000, 600);
   ASSERT_TRUE(user.wait_for([&](const std::string&) { return frames().size() > before; }, 10000));
-  EXPECT_TRUE(whole(frames()[before]));
+  EXPECT_TRUE(whole(frames()[before])) << [&] {
+    std::string d = "before=" + std::to_string(before) + ":";
+    for (const auto& f : frames()) d += std::string(whole(f) ? " W" : " p") + std::to_string(f.size());
+    return d;
+  }();
   EXPECT_EQ(user.wait_exit(), 0);
 }
 
