@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/client/client.h"
@@ -122,6 +123,43 @@ std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
+// One printgraph of the demo: the method, its file in the output folder,
+// and the picture an outside tool makes of it (the command of the tool for
+// the document and the picture).
+struct DemoPrintgraph {
+  const char* method;
+  const char* file;
+  const char* what;
+  const char* tool;  // the program the picture needs
+  std::string (*picture_command)(const std::string& document, const std::string& picture);
+  const char* picture;
+  const char* picture_what;
+  const char* missing;  // why there is no picture without the tool
+};
+
+const DemoPrintgraph kDemoPrintgraphs[] = {
+    {"postscript", "plot.ps", "PostScript document", "gs",
+     [](const std::string& doc, const std::string& png) {
+       return "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" + shell_quote(png) + " " +
+              shell_quote(doc);
+     },
+     "plot-ps.png", "Ghostscript picture of the PostScript", "Ghostscript (gs) is not installed"},
+    {"laserjet", "plot.lj", "LaserJet PCL file", nullptr, nullptr, "plot-lj.png", "picture of the LaserJet page",
+     nullptr},
+    {"pdf", "plot.pdf", "PDF document", "pdftoppm",
+     [](const std::string& doc, const std::string& png) {
+       // pdftoppm adds the extension to the name it is given.
+       return "pdftoppm -png -r 60 -singlefile " + shell_quote(doc) + " " +
+              shell_quote(png.substr(0, png.size() - std::string_view(".png").size()));
+     },
+     "plot-pdf.png", "poppler picture of the PDF", "poppler's pdftoppm is not installed"},
+    {"svg", "plot.svg", "SVG page", "rsvg-convert",
+     [](const std::string& doc, const std::string& png) {
+       return "rsvg-convert -d 60 -p 60 -b white -o " + shell_quote(png) + " " + shell_quote(doc);
+     },
+     "plot-svg.png", "librsvg picture of the SVG", "rsvg-convert is not installed"},
+};
+
 void report(const std::string& path, const char* what) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && st.st_size > 0)
@@ -147,36 +185,22 @@ int cmd_demo(const Args& args) {
   }
   const std::string regis = out + "/terminal.regis";
   const std::string dgf = out + "/plot.dgf";
-  const std::string ps = out + "/plot.ps";
-  const std::string lj = out + "/plot.lj";
-  const std::string pdf = out + "/plot.pdf";
-  const std::string svg = out + "/plot.svg";
   // Printgraphs by each method into its file, with the driver's own
   // settings for the rest.
-  PrintgraphChoice to_ps, to_lj, to_pdf, to_svg;
-  to_ps.method = "postscript";
-  to_ps.file = ps;
-  to_lj.method = "laserjet";
-  to_lj.file = lj;
-  to_pdf.method = "pdf";
-  to_pdf.file = pdf;
-  to_svg.method = "svg";
-  to_svg.file = svg;
-  std::string ps_options, lj_options, pdf_options, svg_options;
+  std::vector<std::string> printgraphs;
   try {
-    ps_options = printgraph_options(to_ps);
-    lj_options = printgraph_options(to_lj);
-    pdf_options = printgraph_options(to_pdf);
-    svg_options = printgraph_options(to_svg);
+    for (const DemoPrintgraph& p : kDemoPrintgraphs) {
+      PrintgraphChoice choice;
+      choice.method = p.method;
+      choice.file = out + "/" + p.file;
+      printgraphs.push_back(printgraph_options(choice));
+    }
   } catch (const std::invalid_argument& e) {
     std::cerr << "vxhost: " << e.what() << "\n";
     return 2;
   }
   ::unlink(dgf.c_str());
-  ::unlink(ps.c_str());
-  ::unlink(lj.c_str());
-  ::unlink(pdf.c_str());
-  ::unlink(svg.c_str());
+  for (const DemoPrintgraph& p : kDemoPrintgraphs) ::unlink((out + "/" + p.file).c_str());
   {
     DriverOptions options;
     options.terminal = TerminalKind::File;
@@ -191,10 +215,7 @@ int cmd_demo(const Args& args) {
     d.redraw();
     std::string error;
     if (!send_postscript_settings(d, demo_settings(), error)) std::cerr << "vxhost: " << error << "\n";
-    d.printgraph(ps_options);
-    d.printgraph(lj_options);
-    d.printgraph(pdf_options);
-    d.printgraph(svg_options);
+    for (const std::string& o : printgraphs) d.printgraph(o);
     d.eject();
     d.wrap();
     d.close_requests();
@@ -203,31 +224,18 @@ int cmd_demo(const Args& args) {
   report(regis, "terminal stream (ReGIS), with its redraw");
   if (cmd_preview({"regis", regis, out + "/terminal.png"}) == 0) report(out + "/terminal.png", "picture of the terminal");
   report(dgf, "deferred graphics file");
-  report(ps, "PostScript document");
-  if (have_program("gs")) {
-    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" +
-                            shell_quote(out + "/plot-ps.png") + " " + shell_quote(ps) + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) report(out + "/plot-ps.png", "Ghostscript picture of the PostScript");
-  } else {
-    std::cout << out << "/plot-ps.png  skipped: Ghostscript (gs) is not installed\n";
-  }
-  report(lj, "LaserJet PCL file");
-  if (cmd_preview({"pcl", lj, out + "/plot-lj.png"}) == 0) report(out + "/plot-lj.png", "picture of the LaserJet page");
-  report(pdf, "PDF document");
-  if (have_program("pdftoppm")) {
-    const std::string cmd = "pdftoppm -png -r 60 -singlefile " + shell_quote(pdf) + " " +
-                            shell_quote(out + "/plot-pdf") + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) report(out + "/plot-pdf.png", "poppler picture of the PDF");
-  } else {
-    std::cout << out << "/plot-pdf.png  skipped: poppler's pdftoppm is not installed\n";
-  }
-  report(svg, "SVG page");
-  if (have_program("rsvg-convert")) {
-    const std::string cmd = "rsvg-convert -d 60 -p 60 -b white -o " + shell_quote(out + "/plot-svg.png") + " " +
-                            shell_quote(svg) + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) report(out + "/plot-svg.png", "librsvg picture of the SVG");
-  } else {
-    std::cout << out << "/plot-svg.png  skipped: rsvg-convert is not installed\n";
+  for (const DemoPrintgraph& p : kDemoPrintgraphs) {
+    const std::string document = out + "/" + p.file, picture = out + "/" + p.picture;
+    report(document, p.what);
+    if (p.tool == nullptr) {
+      // The LaserJet page is pictured by vxhost itself.
+      if (cmd_preview({"pcl", document, picture}) == 0) report(picture, p.picture_what);
+    } else if (have_program(p.tool)) {
+      const std::string cmd = p.picture_command(document, picture) + " >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) == 0) report(picture, p.picture_what);
+    } else {
+      std::cout << picture << "  skipped: " << p.missing << "\n";
+    }
   }
   const std::string replay = out + "/replay.ps";
   ::unlink(replay.c_str());
