@@ -268,7 +268,6 @@ std::string read_old_document(std::string_view s, OldDocument& old) {
   }
 
   Sections sections;
-  std::string_view trailer;
   // Entries read over the whole chain: no more than the file could hold.
   long long budget = static_cast<long long>(s.size() / 20) + 1;
   std::set<long long> seen;
