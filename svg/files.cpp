@@ -14,15 +14,15 @@ namespace {
 
 // The page files: what they are called and what is said about them.
 constexpr OutputKind kPageFile = {
-    "Starting to make svg file.",
+    "Starting to make SVG file.",
     nullptr,  // numbered names come from the host's template alone
     "svg.out.XXXXXXX",
     TmpNames::Unique,
     {"cannot open file '%s' in current directory\nwill try to open file in /tmp.",
      "Cannot open file '%s'."},
-    {"Finished svg file, executing command \"%s\".",
-     "Possible error in executing that commmand (status=%d).",
-     "Generated svg file \"%s\"."},
+    {"Finished SVG file, executing command \"%s\".",
+     "Possible error in executing that command (status=%d).",
+     "Generated SVG file \"%s\"."},
 };
 
 bool ends_with_nocase(const std::string& s, std::string_view end) {

@@ -93,7 +93,7 @@ struct Method {
 const Method kMethods[] = {{"postscript", "Generated postscript file"},
                            {"laserjet", "Generated output file"},
                            {"pdf", "Generated PDF file"},
-                           {"svg", "Generated svg file"}};
+                           {"svg", "Generated SVG file"}};
 
 // ---- write errors ----
 

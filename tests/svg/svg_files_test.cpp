@@ -74,12 +74,12 @@ TEST(SvgFiles, PagesAreNamedAsTheModeSays) {
     std::string generated;
     for (const std::string& page : c.pages) {
       want.insert(page);
-      generated += "Generated svg file \"" + page + "\".\n";
+      generated += "Generated SVG file \"" + page + "\".\n";
       EXPECT_TRUE(is_page(vxtest::read_file(dir + "/" + page))) << page;
     }
     // Every page reported as made, in order.
     std::string reported;
-    const std::regex made(R"(Generated svg file "[^"]*"\.\n)");
+    const std::regex made(R"(Generated SVG file "[^"]*"\.\n)");
     for (auto it = std::sregex_iterator(said.begin(), said.end(), made); it != std::sregex_iterator(); ++it) {
       reported += it->str();
     }
@@ -110,9 +110,9 @@ TEST(SvgFiles, PagesArePrintedAsThePrintWordSays) {
                               " -1 -1 0 0 0 svg true p.svg '' ''";
     ASSERT_EQ(d->printgraph(words), 's');
     const std::string said = vxtest::messages_of(*d);
-    const std::string printed = "Finished svg file, executing command \"true 'p.svg' &\".\n";
+    const std::string printed = "Finished SVG file, executing command \"true 'p.svg' &\".\n";
     EXPECT_EQ(vxtest::count_of(said, printed), c.printed ? 1u : 0u) << said;
-    EXPECT_EQ(vxtest::count_of(said, "Generated svg file \"p.svg\".\n"), c.printed ? 0u : 1u) << said;
+    EXPECT_EQ(vxtest::count_of(said, "Generated SVG file \"p.svg\".\n"), c.printed ? 0u : 1u) << said;
     fs::remove_all(dir);
   }
 }
@@ -134,7 +134,7 @@ TEST(SvgFiles, GeneratedNamesFollowTheTemplate) {
   const std::string unique = *names.begin() == "plot-01.svg" ? *names.rbegin() : *names.begin();
   EXPECT_TRUE(std::regex_match(unique, std::regex(R"(svg\.out\.[A-Za-z0-9]{7})"))) << unique;
   for (const std::string& name : names) {
-    EXPECT_NE(said.find("Generated svg file \"" + name + "\".\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Generated SVG file \"" + name + "\".\n"), std::string::npos) << said;
   }
   fs::remove_all(dir);
 }

@@ -244,7 +244,7 @@ class SvgPage : public testing::TestWithParam<Drawing> {
     ASSERT_EQ(d.printgraph(options("svg", "page.svg", c.landscape, c.maximize)), 's');
     ASSERT_EQ(d.printgraph(options("postscript", "page.ps", c.landscape, c.maximize)), 's');
     const std::string said = vxtest::messages_of(d);
-    ASSERT_NE(said.find("Generated svg file \"page.svg\".\n"), std::string::npos) << said;
+    ASSERT_NE(said.find("Generated SVG file \"page.svg\".\n"), std::string::npos) << said;
   }
 
   void expect_alike(const vxtest::LitPage& svg, const vxtest::LitPage& ps, double tolerated,
