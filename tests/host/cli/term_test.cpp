@@ -525,12 +525,13 @@ TEST(Term, WindowChangeRedrawsTheWholeScreen) {
   }, 10000));
   const std::size_t before = frames().size();
   user.resize(30, 100, 1000, 600);
-  ASSERT_TRUE(user.wait_for([&](const std::string&) { return frames().size() > before; }, 10000));
-  EXPECT_TRUE(whole(frames()[before])) << [&] {
-    std::string d = "before=" + std::to_string(before) + ":";
-    for (const auto& f : frames()) d += std::string(whole(f) ? " W" : " p") + std::to_string(f.size());
-    return d;
-  }();
+  // The next frame, once all of it has come (a string still arriving
+  // decodes as one painted only in part).
+  ASSERT_TRUE(user.wait_for([&](const std::string&) {
+    const auto f = frames();
+    return f.size() > before && f[before].ends_with("\x1b\\");
+  }, 10000));
+  EXPECT_TRUE(whole(frames()[before]));
   EXPECT_EQ(user.wait_exit(), 0);
 }
 
