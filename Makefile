@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make libgtest-dev libpng-dev pkg-config zlib1g-dev
 PACKAGE_PACKAGES := dpkg-dev file
-TEST_PACKAGES := ghostscript groff-base python3 qpdf poppler-utils librsvg2-bin chromium $(PACKAGE_PACKAGES)
+TEST_PACKAGES := ghostscript groff-base python3 qpdf poppler-utils librsvg2-bin chromium tmux $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 # `make fuzz`: seconds per target and processes per target.

@@ -1,10 +1,12 @@
 // vxhost term through a pseudo-terminal: the test is the user's terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -19,6 +21,7 @@
 #include "host/formats/sixel.h"
 #include "support/driver_fixture.h"
 #include "support/image_frames.h"
+#include "support/page_compare.h"
 #include "support/pty_user.h"
 
 namespace {
@@ -451,6 +454,53 @@ TEST(Term, EachImageProtocolShowsThePreview) {
       EXPECT_EQ(last->pixels, expected.pixels);
     }
   }
+}
+
+// Inside a real tmux (a server of the test's own, passthrough allowed),
+// which sets TMUX itself: every image vxhost writes into the pane is
+// wrapped for the passthrough, and the last one, unwrapped, is the preview
+// of the recorded stream (at the scale the window gives).  tmux answers the
+// device attributes itself, so the protocol is forced.  What vxhost writes
+// into the pane is read with tmux's pipe-pane.
+TEST(Term, InsideARealTmuxTheImagesAreWrappedForItsPassthrough) {
+  if (!vxtest::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed";
+  const std::string dir = vxtest::scratch_dir();
+  const std::string socket = "vxtest-" + std::to_string(::getpid());
+  const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
+  write_file(dir + "/pane.sh",
+             "cd '" + dir + "'\n"
+             "while [ ! -e go ]; do sleep 0.05; done\n" +
+                 std::string(VXHOST_PATH) +
+                 " term --protocol sixel --record term.regis -- sh -c "
+                 "\"printf '\\033PpS(E)P[100,100]V[700,400]T\\\"tmux\\\"\\033\\\\\\\\'\"\n"
+                 "echo $? > finished\n");
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 100 -y 32 'sh " + dir + "/pane.sh' && " + tmux +
+                         "set -g allow-passthrough on && " + tmux + "pipe-pane -o 'cat > " + dir + "/pane.out'")
+                            .c_str()),
+            0);
+  write_file(dir + "/go", "");
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir + "/finished"); ++i) ::usleep(50000);
+  ::usleep(200000);  // the pipe's last bytes
+  std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
+  ASSERT_EQ(vxtest::read_file(dir + "/finished"), "0\n");
+
+  const auto unwrapped = vxtest::tmux_unwrap(vxtest::read_file(dir + "/pane.out"));
+  EXPECT_TRUE(unwrapped.well_formed);
+  EXPECT_GT(unwrapped.wrapped, 0u);
+  EXPECT_EQ(vxtest::count_of(unwrapped.outside, "q\"1;1;"), 0u) << "an image went past tmux unwrapped";
+  const auto frames = vxhost::sixel_strings(unwrapped.stream);
+  ASSERT_FALSE(frames.empty());
+  const auto last = vxhost::decode_sixel(frames.back());
+  ASSERT_TRUE(last.has_value());
+  const vxhost::Screen expected = vxhost::render_regis(vxtest::read_file(dir + "/term.regis")).whole_shown;
+  ASSERT_GT(last->width, 0);
+  ASSERT_EQ(last->width % expected.width, 0);
+  const int k = last->width / expected.width;
+  ASSERT_EQ(last->height, expected.height * k);
+  int differ = 0;
+  for (int y = 0; y < last->height; ++y)
+    for (int x = 0; x < last->width; ++x) differ += last->lit(x, y) != expected.at(x / k, y / k) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
 }
 
 // Frames during a burst send the bands that changed; each, painted onto
