@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "printer/params.h"
 #include "support/driver_fixture.h"
+#include "support/page_compare.h"
 
 namespace vxtest {
 
@@ -64,22 +64,10 @@ inline GreyPage render_page(const std::string& doc_path, const std::string& work
                           doc_path + "' >'" + log + "' 2>&1";
   page.status = std::system(cmd.c_str());
   page.log = read_file(log);
-  std::istringstream in(read_file(pgm));
-  // Header: magic, width, height, maximum, with "#" comments between.
-  const auto token = [&in]() {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  const std::string magic = token();
-  page.width = std::atoi(token().c_str());
-  page.height = std::atoi(token().c_str());
-  token();
-  in.get();
-  if (magic != "P5" || page.width <= 0 || page.height <= 0) return page;
-  page.pixels.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
-  in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
-  if (!in) page.pixels.clear();
+  const GreyPicture picture = read_pgm(pgm);
+  page.width = picture.width;
+  page.height = picture.height;
+  page.pixels = picture.grey;
   return page;
 }
 

@@ -75,30 +75,41 @@ bool can_read_png() {
 #endif
 }
 
-LitPage lit_pixels_of_pgm(const std::string& path, int lit_below) {
-  LitPage page;
+GreyPicture read_pgm(const std::string& path) {
+  GreyPicture picture;
   std::ifstream in(path, std::ios::binary);
+  // Header: magic, width, height, maximum, with "#" comments between.
   const auto token = [&in]() {
     std::string t;
     while (in >> t && t[0] == '#') std::getline(in, t);
     return t;
   };
   const std::string magic = token();
-  page.width = std::atoi(token().c_str());
-  page.height = std::atoi(token().c_str());
+  picture.width = std::atoi(token().c_str());
+  picture.height = std::atoi(token().c_str());
   const int maximum = std::atoi(token().c_str());
   in.get();
-  if (magic != "P5" || page.width <= 0 || page.height <= 0 || maximum != 255) {
-    page.error = "not a binary PGM of 8 bits: " + path;
-    return page;
+  if (magic != "P5" || picture.width <= 0 || picture.height <= 0 || maximum != 255) {
+    picture = {};
+    picture.error = "not a binary PGM of 8 bits: " + path;
+    return picture;
   }
-  std::vector<unsigned char> grey(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
-  in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+  picture.grey.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  in.read(reinterpret_cast<char*>(picture.grey.data()), static_cast<std::streamsize>(picture.grey.size()));
   if (!in) {
-    page.error = "short PGM: " + path;
-    return page;
+    picture = {};
+    picture.error = "short PGM: " + path;
   }
-  threshold(page, grey, lit_below);
+  return picture;
+}
+
+LitPage lit_pixels_of_pgm(const std::string& path, int lit_below) {
+  const GreyPicture picture = read_pgm(path);
+  LitPage page;
+  page.width = picture.width;
+  page.height = picture.height;
+  page.error = picture.error;
+  threshold(page, picture.grey, lit_below);
   return page;
 }
 

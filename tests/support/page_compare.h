@@ -32,6 +32,15 @@ bool have_tool(const char* name);
 // Whether PNG pictures can be read (the host library's PNG support).
 bool can_read_png();
 
+// A binary PGM of 8 bits: its grey levels (0 black, 255 white), row after
+// row from the top; error says why there are none.
+struct GreyPicture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> grey;
+  std::string error;
+};
+GreyPicture read_pgm(const std::string& path);
+
 // Grey pictures read from a binary PGM or a PNG (any colour type, composed
 // on white); a PNG needs the host library's PNG support.
 LitPage lit_pixels_of_pgm(const std::string& path, int lit_below = kLitBelow);
