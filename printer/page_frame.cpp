@@ -9,7 +9,6 @@
 
 #include "core/bgrp.h"
 #include "core/diag.h"
-#include "core/truncate.h"
 #include "printer/params.h"
 #include "printer/style.h"
 
@@ -131,12 +130,6 @@ std::array<double, 4> clip_box(const PageFrame& frame, const ClipSettings& clip)
     y1 = y1 + clip.plot[1] * ch;
   }
   return {x1, y1, x2, y2};
-}
-
-RasterSpot RasterScale::operator()(double xd, double yd) const {
-  const double x = (xd - dev_xmin) / dev_width * fig_width;
-  const double y = (yd - dev_ymin) / dev_height * fig_height;
-  return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
 }
 
 RasterScale raster_scale(const PageFrame& f) {

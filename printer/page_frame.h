@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "core/truncate.h"
+
 namespace vx {
 
 // A rectangle x0 y0 x1 y1.
@@ -70,7 +72,12 @@ struct RasterSpot {
 struct RasterScale {
   double dev_xmin = 0, dev_ymin = 0, dev_width = 1, dev_height = 1;
   double fig_width = 1, fig_height = 1;
-  RasterSpot operator()(double xd, double yd) const;
+  // Inline: every point of a page goes through it.
+  RasterSpot operator()(double xd, double yd) const {
+    const double x = (xd - dev_xmin) / dev_width * fig_width;
+    const double y = (yd - dev_ymin) / dev_height * fig_height;
+    return {trunc_or_zero(x + 0.5), trunc_or_zero(y + 0.5)};
+  }
 };
 RasterScale raster_scale(const PageFrame& frame);
 
