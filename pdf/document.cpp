@@ -277,12 +277,22 @@ void pdf_put(PdfDocument& doc, std::string_view bytes) {
   }
 }
 
-void pdf_object(PdfDocument& doc, int n, std::string_view body) {
+namespace {
+
+// Object n starts here: its offset for the cross-reference table, and its
+// header.
+void begin_object(PdfDocument& doc, int n) {
   doc.offsets[static_cast<std::size_t>(n - doc.first_new)] = doc.offset;
   std::string head;
   append_integer(head, n);
   head += " 0 obj\n";
   pdf_put(doc, head);
+}
+
+}  // namespace
+
+void pdf_object(PdfDocument& doc, int n, std::string_view body) {
+  begin_object(doc, n);
   pdf_put(doc, body);
   pdf_put(doc, "\nendobj\n");
 }
@@ -294,11 +304,7 @@ void pdf_stream_object(PdfDocument& doc, int n, std::string_view extra, std::str
   dict += "/Filter /FlateDecode /Length ";
   append_integer(dict, static_cast<long long>(deflated.size()));
   dict += " >>\nstream\n";
-  doc.offsets[static_cast<std::size_t>(n - doc.first_new)] = doc.offset;
-  std::string head;
-  append_integer(head, n);
-  head += " 0 obj\n";
-  pdf_put(doc, head);
+  begin_object(doc, n);
   pdf_put(doc, dict);
   pdf_put(doc, deflated);
   pdf_put(doc, "\nendstream\nendobj\n");

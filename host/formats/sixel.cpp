@@ -34,8 +34,6 @@ void put_runs(std::string& out, const std::vector<std::uint8_t>& codes) {
 
 }  // namespace
 
-std::string encode_sixel(const Screen& screen) { return encode_sixel(grey_image(screen)); }
-
 std::string encode_sixel(const GreyImage& image, const GreyImage* previous) {
   const int w = image.width, h = image.height;
   const auto width = static_cast<std::size_t>(std::max(w, 0));

@@ -12,13 +12,8 @@
 
 namespace vxhost {
 
-// The whole screen as one sixel image of its own size, one pixel a sixel
-// dot: each grey level of its picture (grey_image) in a colour register of
-// its own, every pixel painted.
-std::string encode_sixel(const Screen& screen);
-
-// A sixel image of the picture, a colour register for each grey level in
-// it.  Without previous (or with a previous picture of another size) every
+// A sixel image of the picture (of a screen: grey_image), one pixel a
+// sixel dot, a colour register for each grey level in it.  Without previous (or with a previous picture of another size) every
 // pixel is painted; otherwise only the bands of six rows that differ from
 // previous are, and of each only the columns from its first change to its
 // last: the others are skipped and keep the terminal's pixels (the image's

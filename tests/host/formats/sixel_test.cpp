@@ -27,7 +27,7 @@ TEST(Sixel, ScreenRoundTripsPixelForPixel) {
       s.width = 768;
       s.pixels.resize(static_cast<std::size_t>(768 * 480));
     }
-    const auto image = vxhost::decode_sixel(vxhost::encode_sixel(s));
+    const auto image = vxhost::decode_sixel(vxhost::encode_sixel(vxhost::grey_image(s)));
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->width, s.width);
     ASSERT_EQ(image->height, s.height);
@@ -38,7 +38,7 @@ TEST(Sixel, ScreenRoundTripsPixelForPixel) {
     EXPECT_EQ(std::count(image->pixels.begin(), image->pixels.end(), -1), 0);
   }
   // A blank screen is small: one run a band.
-  EXPECT_LT(vxhost::encode_sixel(vxhost::Screen{}).size(), 1000u);
+  EXPECT_LT(vxhost::encode_sixel(vxhost::grey_image(vxhost::Screen{})).size(), 1000u);
 }
 
 // Every grey of the picture, the four registers under a changed map and
@@ -49,7 +49,7 @@ TEST(Sixel, EachGreyOfTheScreenIsAColourOfItsOwn) {
   s.levels[2] = 0xc8;
   for (std::size_t k = 0; k < s.pixels.size(); ++k)
     s.pixels[k] = static_cast<std::uint8_t>((k / 7 + k / 800 / 5) % 6);
-  const auto image = vxhost::decode_sixel(vxhost::encode_sixel(s));
+  const auto image = vxhost::decode_sixel(vxhost::encode_sixel(vxhost::grey_image(s)));
   ASSERT_TRUE(image.has_value());
   const auto grey = vxhost::grey_image(s);
   int differ = 0;
